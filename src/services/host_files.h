@@ -1,0 +1,49 @@
+// The host's file system as the file services need it: a few whole-file operations on host
+// paths, each reporting failure as one of the program's error numbers (0 for success). There
+// is a real implementation per host and an in-memory one for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace deadkeys {
+
+using HostStatus = int;  // 0, or the ErrorNumber the failure maps to
+constexpr HostStatus kHostOk = 0;
+
+class HostFiles {
+ public:
+  using Handle = int;
+
+  virtual ~HostFiles() = default;
+
+  // The names in a folder (no "." or ".."); 76 when the folder does not exist or is no folder.
+  virtual HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
+  // An existing file for reading and writing; 75 when it is read-only (no write permission
+  // bit, whoever runs the program), 53 when it does not exist.
+  virtual HostStatus OpenReadWrite(const std::string& path, Handle* handle) = 0;
+  // An existing file for reading only; 53 when it does not exist.
+  virtual HostStatus OpenRead(const std::string& path, Handle* handle) = 0;
+  // A new empty file, opened for reading and writing.
+  virtual HostStatus CreateEmpty(const std::string& path, Handle* handle) = 0;
+  virtual HostStatus Size(Handle handle, std::int64_t* size) = 0;
+  // Up to max_bytes from the current position, in as few system calls as the host allows;
+  // fewer only at the end of the file.
+  virtual HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) = 0;
+  virtual HostStatus Close(Handle handle) = 0;
+
+  // The safe rewrite of a file: a staging file is created exclusively beside the file that
+  // target names (beside the link's target when target is a symbolic link), written, flushed
+  // and then renamed over it, so that the old file stays whole until the new one is complete.
+  // The staging file takes the old file's permission bits.
+  virtual HostStatus CreateStaging(const std::string& target, Handle* handle) = 0;
+  // Writes all the bytes, looping over short writes; 61 when the disk takes no more.
+  virtual HostStatus Write(Handle handle, std::string_view bytes) = 0;
+  // Flushes the staging file, closes it and renames it over its target, then flushes the folder.
+  virtual HostStatus CommitStaging(Handle handle) = 0;
+  // Closes and removes a staging file that will not be committed.
+  virtual HostStatus DiscardStaging(Handle handle) = 0;
+};
+
+}  // namespace deadkeys
