@@ -11,7 +11,6 @@ namespace deadkeys {
 namespace {
 char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
-static_assert(sizeof(sigset_t) <= sizeof(unsigned long long[16]));
 }  // namespace
 
 bool SetSignalCleanupFile(const std::string& path) {
@@ -33,11 +32,11 @@ EndingSignalsHeld::EndingSignalsHeld() {
   sigset_t ending;
   sigemptyset(&ending);
   for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, reinterpret_cast<sigset_t*>(saved_));
+  sigprocmask(SIG_BLOCK, &ending, &saved_);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
-  sigprocmask(SIG_SETMASK, reinterpret_cast<const sigset_t*>(saved_), nullptr);
+  sigprocmask(SIG_SETMASK, &saved_, nullptr);
 }
 
 }  // namespace deadkeys

@@ -2,6 +2,8 @@
 // Kept in static storage so that a signal handler can remove it safely.
 #pragma once
 
+#include <signal.h>
+
 #include <string>
 
 namespace deadkeys {
@@ -22,7 +24,7 @@ class EndingSignalsHeld {
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
 
  private:
-  unsigned long long saved_[16];  // room for the sigset_t of the previous mask
+  sigset_t saved_;
 };
 
 }  // namespace deadkeys
