@@ -1,0 +1,36 @@
+#include "layout/layout_image.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "services/error.h"
+
+namespace deadkeys {
+
+using namespace layout_format;
+
+ByteString LoadLayout(FileServices& files, int file_number) {
+  std::int64_t length = files.FileLength(file_number);
+  if (length > kMaxFileLength) RaiseError(kOverflow);
+  ByteString image = files.ReadBytes(static_cast<int>(length), file_number);
+  files.CloseFile(file_number);
+  return image;
+}
+
+bool HasSignature(const ByteString& image) { return image.Left(2) == ByteString("DS"); }
+
+int FindTableStart(const ByteString& image) {
+  std::string_view searched = image.View().substr(0, std::max(0, image.Length() - kUnsearchedTail));
+  std::size_t marker = searched.rfind('\0');
+  return marker == std::string_view::npos ? 1 : static_cast<int>(marker) + 2;
+}
+
+void CheckWindow(int table_start) {
+  if (table_start < kLowestTableStart) RaiseError(kIllegalFunctionCall);
+}
+
+ByteString DeadKeyBytes(const ByteString& image, int table_start) {
+  return image.Mid(table_start - kDeadKeysBeforeStart, kDeadKeyCount);
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,42 @@
+#include "run/error_trap.h"
+
+#include "services/cp437.h"
+#include "services/error.h"
+
+namespace deadkeys {
+
+namespace {
+// The file the failure is about: the layout file while it is being opened, the
+// configuration file otherwise; both of the chosen keyboard.
+ByteString TrapFileName(const RunContext& run) {
+  std::string extension = run.stage == kStageOpeningLayout ? ".kbd" : ".txt";
+  return ByteString("kbd" + run.language_code + extension);
+}
+}  // namespace
+
+void HandleError(RunContext& run, int error_number) {
+  Console& console = run.console;
+  console.SetLasting(true);
+  if (error_number == kIllegalFunctionCall) {
+    console.PrintText(Cp437("función no válida"));
+    console.PrintZoneGap();
+    console.PrintNumber(run.stage);
+  } else if (error_number == kFileNotFound) {
+    console.PrintText(ByteString("fichero "));
+    console.PrintText(TrapFileName(run));
+    console.PrintText(ByteString(" no encontrado, en "));
+    console.PrintNumber(run.stage);
+    console.PrintText(ByteString(", cerrar"));
+  } else if (error_number == kWriteProtected) {
+    console.NewLine();
+    console.PrintText(Cp437("ficheros aún abiertos, reiniciar"));
+  } else {
+    console.PrintNumber(error_number);
+    console.PrintZoneGap();
+    console.PrintText(ByteString("error no previsto"));
+  }
+  console.NewLine();
+  EndRun(run, kExitFailed);
+}
+
+}  // namespace deadkeys

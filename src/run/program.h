@@ -1,0 +1,13 @@
+// One whole run of deadkeys on the given console and files, from the entry dialogue to the
+// end, with the error trap armed around it.
+#pragma once
+
+#include "services/console.h"
+#include "services/files.h"
+
+namespace deadkeys {
+
+// Returns the exit status: 0 done, 1 ended by the error trap or a refusal.
+int RunProgram(Console& console, FileServices& files);
+
+}  // namespace deadkeys

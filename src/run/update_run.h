@@ -1,0 +1,13 @@
+// The update itself, once the keyboard is chosen: the two files opened in a fixed order,
+// the layout loaded and checked, the configuration read, the table built and written, and
+// the completion screen.
+#pragma once
+
+#include "run/keyboard_selection.h"
+#include "run/run_context.h"
+
+namespace deadkeys {
+
+[[noreturn]] void RunUpdate(RunContext& run, const KeyboardSelection& selection);
+
+}  // namespace deadkeys

@@ -1,0 +1,66 @@
+// In-memory stand-ins for the host's display, keyboard and clock, so that whole runs can be
+// checked screen row by screen row.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "services/display.h"
+#include "services/keyboard.h"
+#include "services/screen.h"
+#include "services/timer.h"
+
+namespace deadkeys {
+
+class FakeDisplay : public Display {
+ public:
+  bool can_take_graphics_mode = true;
+
+  bool CanTakeGraphicsMode() override { return can_take_graphics_mode; }
+  void EnterGraphicsMode() override { ++entered; }
+  void Show(const Screen& screen) override { shown = screen; }
+  void FinishRow(const ByteString& row) override { finished_rows.push_back(row); }
+  void EndOfRun(const std::vector<ByteString>& rows) override {
+    ++ended;
+    lasting_rows = rows;
+  }
+
+  // Row r of the last grid shown, as UTF-8 without trailing blanks.
+  std::string Row(int row) const;
+  // Every row of the last grid shown, 1 to 24.
+  std::vector<std::string> Rows() const;
+  std::vector<std::string> LastingRows() const;
+
+  Screen shown;
+  int entered = 0;
+  int ended = 0;
+  std::vector<ByteString> finished_rows;
+  std::vector<ByteString> lasting_rows;
+};
+
+// Keys typed ahead, given as text: "\r" is Enter, "\b" erases the last byte, "\x1b" erases all;
+// any other byte is typed as itself. When they run out, the input ends.
+class FakeKeyboard : public Keyboard {
+ public:
+  explicit FakeKeyboard(std::string typed = "") : typed_(std::move(typed)) {}
+  void Type(const std::string& more) { typed_ += more; }
+  Key ReadKey() override;
+  int reads = 0;
+
+ private:
+  std::string typed_;
+  std::size_t next_ = 0;
+};
+
+class FakeTimer : public Timer {
+ public:
+  void WaitTicks(int ticks) override {
+    waits.push_back(ticks);
+    if (on_wait) on_wait();
+  }
+  std::vector<int> waits;
+  std::function<void()> on_wait;  // to look at the screen during the pause
+};
+
+}  // namespace deadkeys
