@@ -56,10 +56,7 @@ void FileServices::OpenFile(FileMode mode, int file_number, const ByteString& do
   if (slots_[file_number]) RaiseError(kFileAlreadyOpen);
   std::string host_path;
   HostFiles::Handle handle = OpenOnHost(mode, dos_path, &host_path);
-  OpenedFile& file = slots_[file_number].emplace();
-  file.mode = mode;
-  file.handle = handle;
-  file.host_path = std::move(host_path);
+  slots_[file_number].emplace(mode, handle, std::move(host_path));
 }
 
 FileServices::OpenedFile& FileServices::Opened(int file_number) {

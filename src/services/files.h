@@ -48,6 +48,8 @@ class FileServices {
 
  private:
   struct OpenedFile {
+    OpenedFile(FileMode mode, HostFiles::Handle handle, std::string host_path)
+        : mode(mode), handle(handle), host_path(std::move(host_path)) {}
     FileMode mode;
     HostFiles::Handle handle;
     std::string host_path;     // where an output file goes when it is closed
