@@ -21,16 +21,15 @@ GridFrame WithText(int row, int column, std::string_view bytes, std::uint8_t col
   return frame;
 }
 
-TEST(TerminalFrameTest, WholeWindowPaintsTheBackgroundThenEveryRow) {
+TEST(TerminalFrameTest, WholeWindowPaintsTheBackgroundThenWhatIsNotBlank) {
   GridFrame frame = WithText(3, 5, "Hola");
+  frame.cells[23][79] = Cell{'z', 15};
   std::string out = RenderWholeWindow(frame, kStandardWindow, ColourDepth::k256);
-  EXPECT_EQ(out.rfind("\x1b[0;48;5;16m\x1b[H\x1b[2J", 0), 0u) << "cleared in register 0's colour";
-  for (int row = 1; row <= Screen::kRows; ++row) {
-    EXPECT_EQ(Count(out, "\x1b[" + std::to_string(row) + ";1H"), row == 1 ? 2 : 1) << row;
-  }
-  EXPECT_NE(out.find("\x1b[38;5;240mHola"), std::string::npos);
-  EXPECT_EQ(Count(out, "\x1b[25;"), 0) << "row 25 is never written";
-  EXPECT_TRUE(out.ends_with("\x1b[1;1H")) << "cursor placed last";
+  EXPECT_EQ(out,
+            "\x1b[0;48;5;16m\x1b[H\x1b[2J"  // cleared in register 0's colour
+            "\x1b[3;5H\x1b[38;5;240mHola"
+            "\x1b[24;80H\x1b[38;5;231mz"
+            "\x1b[1;1H");
 }
 
 TEST(TerminalFrameTest, ChangesRewriteOnlyTheChangedSpans) {
@@ -73,8 +72,8 @@ TEST(TerminalFrameTest, APaletteChangeRecoloursEverything) {
   next.palette[0] = 0x37;
   std::string out = RenderChanges(shown, next, kStandardWindow, ColourDepth::kTrueColour);
   EXPECT_EQ(out.rfind("\x1b[0;48;2;255;255;170m\x1b[H\x1b[2J", 0), 0u);
-  EXPECT_NE(out.find("texto"), std::string::npos) << "unchanged cells are drawn again";
-  EXPECT_EQ(Count(out, ";1H"), Screen::kRows + 1) << "every row, and the cursor";
+  EXPECT_NE(out.find("\x1b[5;1H\x1b[38;2;85;85;85mtexto"), std::string::npos)
+      << "unchanged cells are drawn again";
 
   GridFrame text_register = shown;
   text_register.palette[8] = 0x3F;

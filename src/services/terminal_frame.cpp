@@ -117,8 +117,10 @@ std::string RenderWholeWindow(const GridFrame& frame, WindowSize window, ColourD
   std::string out;
   CellWriter writer(frame.palette, depth, window, out);
   writer.ClearWindow();
+  // The cleared window already shows every blank: only the rest is drawn.
+  const GridRow blank_row = GridFrame::Of(Screen()).cells[0];
   for (int row = 1; row <= Screen::kRows; ++row) {
-    writer.Span(frame.cells[row - 1], row, 1, Screen::kColumns);
+    RenderRowChanges(blank_row, frame.cells[row - 1], row, writer);
   }
   writer.PlaceCursor(frame.cursor_row, frame.cursor_column);
   return out;

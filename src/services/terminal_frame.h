@@ -28,7 +28,8 @@ struct GridFrame {
   static GridFrame Of(const Screen& screen);
 };
 
-// Paints the whole window in the background colour, then every cell, then puts the cursor.
+// Paints the whole window in the background colour, then every cell that is not blank, then
+// puts the cursor.
 std::string RenderWholeWindow(const GridFrame& frame, WindowSize window, ColourDepth depth);
 // Turns `shown` into `next`: the changed spans and the cursor, or everything when a register
 // changed (it recolours every cell that shows it). Empty when nothing changed.
