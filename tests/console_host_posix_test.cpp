@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "support/key_printing.h"
 #include "support/pseudo_terminal.h"
 
 namespace deadkeys {

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 #include <vector>
 
+#include "support/key_printing.h"
+
 namespace deadkeys {
-
-void PrintTo(const Key& key, std::ostream* out) {
-  static const char* const kNames[] = {"byte", "Enter", "erase last", "erase all", "end"};
-  *out << kNames[key.kind];
-  if (key.kind == Key::kByte) *out << " " << int(key.byte);
-}
-
 namespace {
 
 using Source = KeyDecoder::Source;

@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "support/key_printing.h"
 #include "support/pseudo_terminal.h"
 
 namespace deadkeys {
-
-void PrintTo(const Key& key, std::ostream* out);
-
 namespace {
 
 using Source = KeyDecoder::Source;
