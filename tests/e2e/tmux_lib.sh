@@ -18,23 +18,25 @@ trap e2e_cleanup EXIT
 # tmux with this test's own socket and no user configuration.
 t() { tmux -u -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
 
-# Starts a session running the command (a shell string) in a window of the given size.
-# The pane stays after the command ends, so its exit status can be read. The pane is kept
-# alive for a second after the command, so that its last screen can be read first: tmux
-# does not always keep what a dead pane showed.
+# Starts a session running the command (a shell string) in a window of the given size. The
+# command's exit status goes to a file: tmux's own #{pane_dead_status} is sometimes empty
+# when a pane dies quickly. The pane stays a second after the command (and then, dead, with
+# remain-on-exit) so that its last screen can be read.
 start_session() {
   local width=$1 height=$2 command=$3
   printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal "tmux-256color"\n' \
     > "$E2E_TMP/tmux.conf"
-  t new-session -d -s e2e -x "$width" -y "$height" "$command; status=\$?; sleep 1; exit \$status"
+  rm -f "$E2E_TMP/exit_status"
+  t new-session -d -s e2e -x "$width" -y "$height" \
+    "$command; echo \$? > '$E2E_TMP/exit_status.tmp'; mv '$E2E_TMP/exit_status.tmp' '$E2E_TMP/exit_status'; sleep 1"
 }
 
 screen() { t capture-pane -p -t e2e "$@"; }
 
-# Waits until the pane shows the text (a fixed string), up to 10 seconds.
+# Waits until the pane shows the text (a fixed string), up to 20 seconds.
 wait_for() {
   local text=$1
-  for _ in $(seq 1 200); do
+  for _ in $(seq 1 400); do
     if screen | grep -qF -- "$text"; then return 0; fi
     sleep 0.05
   done
@@ -43,11 +45,11 @@ wait_for() {
   return 1
 }
 
-# Waits until the pane's command has ended and prints its exit status.
+# Waits until the session's command has ended and prints its exit status.
 wait_exit_status() {
-  for _ in $(seq 1 200); do
-    if [ "$(t display-message -p -t e2e '#{pane_dead}')" = 1 ]; then
-      t display-message -p -t e2e '#{pane_dead_status}'
+  for _ in $(seq 1 400); do
+    if [ -f "$E2E_TMP/exit_status" ]; then
+      cat "$E2E_TMP/exit_status"
       return 0
     fi
     sleep 0.05
