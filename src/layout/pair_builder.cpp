@@ -17,7 +17,8 @@ ByteString BuildPairs(const ByteString& dead_keys, const Configuration& configur
   std::string pairs;
   for (int group = 0; group < Configuration::kGroups; ++group) {
     char dead_key = static_cast<char>(dead_keys.At(group + 1));
-    for (char base : GroupBases(configuration.base_lines[group]).View()) {
+    ByteString bases = GroupBases(configuration.base_lines[group]);
+    for (char base : bases.View()) {
       pairs += dead_key;
       pairs += base;
     }

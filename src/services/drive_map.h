@@ -15,8 +15,10 @@ struct HostPath {
   bool exists = false;  // whether the last component matched an existing entry
 };
 
-// Resolves a DOS path under the drive-C folder. Fails with 53 for another drive or an empty
-// name and with 76 when a folder on the way does not exist.
+// Resolves a DOS path under the drive-C folder. A path without a drive is taken as on drive C.
+// Fails with 53 for another drive or a path that ends in a separator, with 64 for an empty
+// path or a name holding control bytes, and with 76 when a folder on the way does not exist
+// (also for "." and "..", which are not followed).
 HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::string_view dos_path,
                           HostPath* resolved);
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace deadkeys {
@@ -21,9 +22,9 @@ class HostFiles {
   // The names in a folder (no "." or ".."); 76 when the folder does not exist or is no folder.
   virtual HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) = 0;
   // An existing file for reading and writing; 75 when it is read-only (no write permission
-  // bit, whoever runs the program), 53 when it does not exist.
+  // bit, whoever runs the program) or a folder, 53 when it does not exist.
   virtual HostStatus OpenReadWrite(const std::string& path, Handle* handle) = 0;
-  // An existing file for reading only; 53 when it does not exist.
+  // An existing file for reading only; 53 when it does not exist, 75 when it is a folder.
   virtual HostStatus OpenRead(const std::string& path, Handle* handle) = 0;
   // A new empty file, opened for reading and writing.
   virtual HostStatus CreateEmpty(const std::string& path, Handle* handle) = 0;
@@ -31,18 +32,25 @@ class HostFiles {
   // Up to max_bytes from the current position, in as few system calls as the host allows;
   // fewer only at the end of the file.
   virtual HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) = 0;
+  // Releases the handle, whatever the outcome. A staging handle is discarded.
   virtual HostStatus Close(Handle handle) = 0;
 
   // The safe rewrite of a file: a staging file is created exclusively beside the file that
   // target names (beside the link's target when target is a symbolic link), written, flushed
   // and then renamed over it, so that the old file stays whole until the new one is complete.
-  // The staging file takes the old file's permission bits.
+  // The staging file takes the old file's permission bits; 75 when the old file is read-only
+  // or a folder.
   virtual HostStatus CreateStaging(const std::string& target, Handle* handle) = 0;
   // Writes all the bytes, looping over short writes; 61 when the disk takes no more.
   virtual HostStatus Write(Handle handle, std::string_view bytes) = 0;
-  // Flushes the staging file, closes it and renames it over its target, then flushes the folder.
+  // Flushes the staging file, closes it and renames it over its target. The handle is released
+  // whatever the outcome; on failure the staging file is removed and the target is untouched.
   virtual HostStatus CommitStaging(Handle handle) = 0;
-  // Closes and removes a staging file that will not be committed.
+  // Flushes the folder that holds the file target names (its link's target for a symbolic
+  // link), so that a rename just made there survives a crash. A separate step so that a
+  // failure after the rename can be told apart (and injected in tests).
+  virtual HostStatus SyncFolder(const std::string& target) = 0;
+  // Closes and removes a staging file that will not be committed; the handle is released.
   virtual HostStatus DiscardStaging(Handle handle) = 0;
 };
 

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The entry dialogue in a real terminal: reply 0, a window too small for the screen, and the
+# colours of the two palette registers in 24-bit form.
+source "$(dirname "$0")/tmux_lib.sh"
+
+drive="$E2E_TMP/drive"
+mkdir -p "$drive"
+
+# Reply 0: the dialogue rows, the pause, and the shell's screen back as it was.
+start_session 80 25 "bash --norc --noprofile"
+t send-keys -t e2e "PS1='$ '; clear; echo before-the-run" Enter
+wait_for "before-the-run"
+before="$(screen)"
+t send-keys -t e2e "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"status=\$?\"" Enter
+wait_for "salir?"
+check "intro row 3" "$(row 3)" "    Este programa amplía la capacidad de las 'teclas muertas'"
+check "intro row 5" "$(row 5)" "    pudiendo asignar todos los códigos ASCII a alguna"
+check "intro row 7" "$(row 7)" "    letra, mediante acentos y diacríticos"
+check "prompt row 10" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir?"
+t send-keys -t e2e "0" Enter
+wait_for "No se ha efectuado"
+check "reply on row 10" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? 0"
+check "no-action row 12" "$(row 12)" "    No se ha efectuado ninguna acción"
+wait_for "status=0"
+after="$(screen)"
+check "the shell's screen is back" "$after" "$before"$'\n'"$ TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"status=\$?\""$'\n'"status=0"$'\n'"$ "
+t kill-server
+
+# A window too small: the message stays on the normal screen, exit status 1.
+start_session 60 20 "TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
+check "small window exit status" "$(wait_exit_status)" "1"
+check "small window message" "$(row 1)" "función no válida            4"
+t kill-server
+
+# Truecolor: dark grey (85,85,85) on light yellow (255,255,170).
+start_session 80 25 "COLORTERM=truecolor TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'"
+wait_for "salir?"
+coloured="$(screen -e)"
+check_contains "24-bit text colour" "$coloured" "38;2;85;85;85"
+check_contains "24-bit background" "$coloured" "48;2;255;255;170"
+t send-keys -t e2e "0" Enter
+check "reply 0 exit status" "$(wait_exit_status)" "0"
+
+finish

@@ -1,0 +1,64 @@
+#include "run/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/host_files_posix.h"
+#include "support/fake_console.h"
+#include "support/temp_drive.h"
+
+namespace deadkeys {
+namespace {
+
+struct TrapCase {
+  int error_number;
+  int stage;
+  std::string language_code;
+  std::vector<std::string> want_rows;
+};
+
+TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
+  const std::string invalid = "función no válida" + std::string(11, ' ');
+  TrapCase cases[] = {
+      {5, 2, "sp", {invalid + " 2"}},
+      {5, 3, "sp", {invalid + " 3"}},
+      {53, 2, "sp", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}},
+      {53, 1, "sp", {"fichero kbdsp.kbd no encontrado, en  1 , cerrar"}},
+      {53, 1, "po", {"fichero kbdpo.kbd no encontrado, en  1 , cerrar"}},
+      {70, 2, "sp", {"", "ficheros aún abiertos, reiniciar"}},
+      {62, 2, "sp", {" 62" + std::string(11, ' ') + "error no previsto"}},
+      {75, 1, "sp", {" 75" + std::string(11, ' ') + "error no previsto"}},
+      {6, 3, "sp", {" 6" + std::string(12, ' ') + "error no previsto"}},
+  };
+  for (const TrapCase& c : cases) {
+    SCOPED_TRACE(c.error_number);
+    FakeDisplay display;
+    FakeKeyboard keyboard;
+    FakeTimer timer;
+    Console console(display, keyboard, timer);
+    console.SetScreenMode(Console::kGraphicsMode);
+    TempDrive drive;
+    PosixHostFiles host;
+    FileServices files(host, drive.root().string());
+    RunContext run{console, files, c.stage, c.language_code};
+    try {
+      HandleError(run, c.error_number);
+    } catch (const RunEnded& end) {
+      EXPECT_EQ(end.status, 1);
+    }
+    std::vector<std::string> rows = display.Rows();
+    rows.resize(c.want_rows.size());
+    EXPECT_EQ(rows, c.want_rows);
+    std::vector<std::string> lasting;
+    for (const std::string& row : c.want_rows) {
+      if (!row.empty()) lasting.push_back(row);
+    }
+    EXPECT_EQ(display.LastingRows(), lasting);
+    EXPECT_TRUE(timer.waits.empty());
+    EXPECT_EQ(display.ended, 1);
+  }
+}
+
+}  // namespace
+}  // namespace deadkeys

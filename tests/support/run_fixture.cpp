@@ -1,0 +1,26 @@
+#include "support/run_fixture.h"
+
+#include "run/program.h"
+#include "services/console.h"
+#include "services/files.h"
+#include "services/host_files_posix.h"
+
+namespace deadkeys {
+
+int RunFixture::Run(const std::string& keys) {
+  PosixHostFiles host;
+  return RunWith(host, keys);
+}
+
+int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
+  FakeKeyboard keyboard(keys);
+  Console console(display, keyboard, timer);
+  FileServices files(host, drive.root().string());
+  timer.on_wait = [this] {
+    rows_during_pause = display.Rows();
+    palette_during_pause = display.shown.Registers();
+  };
+  return RunProgram(console, files);
+}
+
+}  // namespace deadkeys

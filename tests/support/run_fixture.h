@@ -1,0 +1,41 @@
+// A whole run of the program through the in-memory console, on a temporary drive folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/host_files.h"
+#include "support/fake_console.h"
+#include "support/temp_drive.h"
+
+namespace deadkeys {
+
+inline constexpr const char* kSpanishLayout = "WINDOWS/SYSTEM/KBDSP.KBD";
+inline constexpr const char* kSpanishConfig = "WINDOWS/SYSTEM/KBDSP.TXT";
+inline constexpr const char* kPortugueseLayout = "WINDOWS/SYSTEM/KBDPO.KBD";
+inline constexpr const char* kPortugueseConfig = "WINDOWS/SYSTEM/KBDPO.TXT";
+
+class RunFixture : public ::testing::Test {
+ protected:
+  // Runs the program with these keys typed ahead; returns its exit status.
+  int Run(const std::string& keys);
+  // The same through another host file layer (such as one that injects faults).
+  int RunWith(HostFiles& host, const std::string& keys);
+
+  // The rows of the last screen shown, 1 to 24, as UTF-8.
+  std::vector<std::string> Rows() const { return display.Rows(); }
+  std::string Row(int row) const { return display.Row(row); }
+  std::vector<std::string> LastingRows() const { return display.LastingRows(); }
+  // The staging files or other leftovers beside the layout files.
+  std::vector<std::string> SystemFolder() const { return drive.List("WINDOWS/SYSTEM"); }
+
+  TempDrive drive;
+  FakeDisplay display;
+  FakeTimer timer;
+  std::vector<std::string> rows_during_pause;  // the screen when the pause began
+  Screen::Palette palette_during_pause{};
+};
+
+}  // namespace deadkeys

@@ -1,0 +1,278 @@
+#include "run/update_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "services/error.h"
+#include "services/host_files_posix.h"
+#include "support/faulty_host_files.h"
+#include "support/layout_samples.h"
+#include "support/run_fixture.h"
+
+namespace deadkeys {
+namespace {
+
+using UpdateRunTest = RunFixture;
+
+const std::string kPrompt = "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ";
+const std::string kQuestion = "  Diferente versión de .kbd, seguir? s<CR>=sí? ";
+const std::string kNotCompleted = "    Proceso no completado";
+const std::string kWrongFile = "    Fichero kbd incorrecto";
+const std::string kClosing = "    Puede cerrar esta pantalla con click en [X]";
+
+std::string TrapLine(int number, const std::string& text) {
+  std::string line = " " + std::to_string(number) + " ";
+  return line + std::string(14 - line.size(), ' ') + text;
+}
+const std::string kInvalidAtStage2 = "función no válida" + std::string(11, ' ') + " 2";
+
+// The file the update must write from CommonConfig() for a layout made by MakeLayout(start):
+// built here byte by byte, independently of the writer.
+std::string ExpectedCommonUpdate(const std::string& old, int start, int choice) {
+  std::string pairs, results;
+  const std::string dead_keys = kSpanishDeadKeys;
+  const std::string bases[5] = {"aeiou ", "aeiou ", "aeiou ", "aeiou ", "ao "};
+  const std::string outputs[5] = {"\xE1\xE9\xED\xF3\xFA\xB4", "\xE0\xE8\xEC\xF2\xF9`",
+                                  "\xE2\xEA\xEE\xF4\xFB^", "\xE4\xEB\xEF\xF6\xFC\xA8", "\xE3\xF5~"};
+  for (int group = 0; group < 5; ++group) {
+    for (char base : bases[group]) pairs += std::string{dead_keys[group], base};
+    results += outputs[group];
+  }
+  int size_field = static_cast<int>(results.size() + pairs.size()) + 405 + choice;
+  std::string prefix = old.substr(0, start - 3);
+  prefix[12] = static_cast<char>(size_field % 256);
+  prefix[13] = static_cast<char>(size_field / 256);
+  return prefix + static_cast<char>(results.size()) + '\0' + pairs + results;
+}
+
+TEST_F(UpdateRunTest, SpanishUpdateRewritesTheLayoutAndShowsTheCompletionScreen) {
+  std::string old = MakeLayout(435);
+  drive.Put(kSpanishLayout, old);
+  drive.Put(kSpanishConfig, CommonConfig());
+  EXPECT_EQ(Run("1\r"), 0);
+  EXPECT_EQ(drive.Read(kSpanishLayout), ExpectedCommonUpdate(old, 435, 1));
+  EXPECT_EQ(drive.Read(kSpanishConfig), CommonConfig());
+
+  std::vector<std::string> pause(rows_during_pause.begin() + 9, rows_during_pause.end());
+  EXPECT_EQ(pause, (std::vector<std::string>{
+                       kPrompt + "1",
+                       "",
+                       "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado",
+                       "",
+                       "    según la configuración en: c:\\windows\\system\\kbdsp.txt",
+                       "",
+                       "    Esta pantalla debe cerrarse en dos segundos",
+                       "",
+                       "",
+                       "    deadkeys " DEADKEYS_VERSION,
+                       "",
+                       "",
+                       "    Entradas de composición: 27",
+                       "",
+                       "",
+                   }));
+  // The closing line comes on row 24 and its line end scrolls the screen by one.
+  EXPECT_EQ(Row(23), kClosing);
+  EXPECT_EQ(Row(21), "    Entradas de composición: 27");
+  EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+  EXPECT_EQ(Row(24), "");
+  EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+}
+
+TEST_F(UpdateRunTest, PortugueseUpdateNamesItsOwnFiles) {
+  std::string old = MakeLayout(436);
+  drive.Put(kPortugueseLayout, old);
+  drive.Put(kPortugueseConfig, CommonConfig());
+  EXPECT_EQ(Run("  2\r"), 0);
+  EXPECT_EQ(drive.Read(kPortugueseLayout), ExpectedCommonUpdate(old, 436, 2));
+  EXPECT_EQ(rows_during_pause[11], "    Terminado. El fichero c:\\windows\\system\\kbdpo.kbd ha sido actualizado");
+  EXPECT_EQ(rows_during_pause[13], "    según la configuración en: c:\\windows\\system\\kbdpo.txt");
+}
+
+TEST_F(UpdateRunTest, RunningTwiceGivesTheSameFile) {
+  drive.Put(kSpanishLayout, MakeLayout(435));
+  drive.Put(kSpanishConfig, CommonConfig());
+  ASSERT_EQ(Run("1\r"), 0);
+  std::string first = drive.Read(kSpanishLayout);
+  ASSERT_EQ(Run("1\r"), 0);
+  EXPECT_EQ(drive.Read(kSpanishLayout), first);
+}
+
+TEST_F(UpdateRunTest, NamesAreMatchedWithoutRegardToCase) {
+  std::string old = MakeLayout(435);
+  drive.Put("windows/System/kbdsp.kbd", old);
+  drive.Put("windows/System/KbdSp.Txt", CommonConfig());
+  EXPECT_EQ(Run("1.00000001\r"), 0);
+  EXPECT_EQ(drive.Read("windows/System/kbdsp.kbd"), ExpectedCommonUpdate(old, 435, 1));
+  EXPECT_EQ(drive.List("windows/System"), (std::vector<std::string>{"KbdSp.Txt", "kbdsp.kbd"}));
+}
+
+// A failure or refusal: the line on the screen, the same line kept for the normal screen,
+// exit status 1, and the files as given.
+struct Refusal {
+  const char* what;
+  std::string layout;       // "-" for no layout file
+  std::string config;       // "-" for no configuration file
+  std::string keys;
+  std::vector<std::string> want_rows;  // from row 11 on
+  std::string want_layout_after;       // "=" for unchanged
+};
+
+TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
+  const std::string good = MakeLayout(435);
+  const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
+  Refusal cases[] = {
+      {"layout missing: created empty, then refused", "-", CommonConfig(), "1\r", {kWrongFile}, ""},
+      {"both missing", "-", "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, ""},
+      {"configuration missing", good, "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "="},
+      {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "="},
+      {"wrong signature, no configuration", "XS" + good.substr(2), "-", "1\r",
+       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "="},
+      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "="},
+      {"over 32767 bytes", good + std::string(32768 - good.size(), 'z'), CommonConfig(), "1\r",
+       {TrapLine(6, "error no previsto")}, "="},
+      {"seven lines", good, seven_lines, "1\r", {TrapLine(62, "error no previsto")}, "="},
+      {"0x1A in line 3", good, ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
+       "1\r", {TrapLine(62, "error no previsto")}, "="},
+      {"LF-only lines", good, "a \nx \na \nx \na \nx \na \nx \na \nx \n", "1\r",
+       {TrapLine(62, "error no previsto")}, "="},
+      {"version question: S", MakeLayout(440), CommonConfig(), "1\rS\r", {"", kQuestion + "S", "", kNotCompleted}, "="},
+      {"version question: s and a blank", MakeLayout(440), CommonConfig(), "1\rs \r",
+       {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted}, "="},
+      {"version question: sí", MakeLayout(440), CommonConfig(), "1\rs\xA1\r",
+       {"", kQuestion + "sí", "", kNotCompleted}, "="},
+      {"zeros only at the end: start 1, then s", "DS" + std::string(30, 'h') + std::string(10, '\0'),
+       CommonConfig(), "1\rs\r", {"", kQuestion + "s", kInvalidAtStage2}, "="},
+      {"base line without blank", good, ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
+       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "="},
+      {"short result line", good, ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
+       "1\r", {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted}, "="},
+      {"256 entries", good,
+       ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
+                   std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
+                   std::string(11, 'a') + " ", std::string(12, 'r')}),
+       "1\r", {kInvalidAtStage2}, "="},
+  };
+  for (const Refusal& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(drive.root() / "WINDOWS");
+    std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
+    display = FakeDisplay();
+    timer.waits.clear();
+    if (c.layout != "-") drive.Put(kSpanishLayout, c.layout);
+    if (c.config != "-") drive.Put(kSpanishConfig, c.config);
+    EXPECT_EQ(Run(c.keys), 1);
+    std::vector<std::string> rows = Rows();
+    rows.erase(rows.begin(), rows.begin() + 10);
+    rows.resize(c.want_rows.size());
+    EXPECT_EQ(rows, c.want_rows);
+    std::vector<std::string> lasting;
+    for (const std::string& row : c.want_rows) {
+      if (!row.empty() && row.rfind(kQuestion, 0) != 0) lasting.push_back(row);
+    }
+    EXPECT_EQ(LastingRows(), lasting);
+    EXPECT_TRUE(timer.waits.empty()) << "no pause, no closing line";
+    std::string want_after = c.want_layout_after == "=" ? c.layout : c.want_layout_after;
+    EXPECT_EQ(drive.Read(kSpanishLayout), want_after);
+    if (c.config != "-") {
+      EXPECT_EQ(drive.Read(kSpanishConfig), c.config);
+    }
+    std::vector<std::string> want_names = {"KBDSP.KBD"};
+    if (c.config != "-") want_names.push_back("KBDSP.TXT");
+    EXPECT_EQ(SystemFolder(), want_names) << "no staging file is left";
+  }
+}
+
+TEST_F(UpdateRunTest, AcceptedVersionQuestionRewritesFromTheFoundStart) {
+  struct Case {
+    std::string reply;
+  } cases[] = {{"s"}, {" s"}, {"s,x"}, {"\"s\""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reply);
+    std::string old = MakeLayout(440);
+    drive.Put(kSpanishLayout, old);
+    drive.Put(kSpanishConfig, CommonConfig());
+    EXPECT_EQ(Run("1\r" + c.reply + "\r"), 0);
+    std::string want = ExpectedCommonUpdate(old, 440, 1);
+    EXPECT_EQ(drive.Read(kSpanishLayout), want);
+    // The completion lines reach row 24 and scroll the question up to row 11.
+    EXPECT_EQ(rows_during_pause[10], kQuestion + c.reply);
+    EXPECT_EQ(rows_during_pause[12], "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+  }
+}
+
+TEST_F(UpdateRunTest, ASpanishLayoutChosenAsPortugueseAsksFirst) {
+  std::string old = MakeLayout(435);
+  drive.Put(kPortugueseLayout, old);
+  drive.Put(kPortugueseConfig, CommonConfig());
+  EXPECT_EQ(Run("2\rno\r"), 1);
+  EXPECT_EQ(Row(12), kQuestion + "no");
+  EXPECT_EQ(Row(14), kNotCompleted);
+  EXPECT_EQ(drive.Read(kPortugueseLayout), old);
+  ASSERT_EQ(Run("2\rs\r"), 0);
+  EXPECT_EQ(drive.Read(kPortugueseLayout), ExpectedCommonUpdate(old, 435, 2));
+}
+
+TEST_F(UpdateRunTest, TheTrapNamesTheChosenKeyboardsFiles) {
+  std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
+  EXPECT_EQ(Run("2\r"), 1);
+  EXPECT_EQ(Row(11), "fichero kbdpo.txt no encontrado, en  2 , cerrar");
+  EXPECT_EQ(drive.Read(kPortugueseLayout), "") << "the layout file is created empty";
+}
+
+TEST_F(UpdateRunTest, AMissingFolderFailsAtStageOne) {
+  drive.Put("WINDOWS/README", "no system folder");
+  EXPECT_EQ(Run("1\r"), 1);
+  EXPECT_EQ(Row(11), TrapLine(76, "error no previsto"));
+}
+
+TEST_F(UpdateRunTest, AReadOnlyLayoutIsRefusedAtStageOneEvenForRoot) {
+  std::string old = MakeLayout(435);
+  drive.Put(kSpanishLayout, old);
+  drive.Put(kSpanishConfig, CommonConfig());
+  std::filesystem::permissions(drive.root() / kSpanishLayout, std::filesystem::perms::owner_read |
+                                                                  std::filesystem::perms::group_read |
+                                                                  std::filesystem::perms::others_read);
+  EXPECT_EQ(Run("1\r"), 1);
+  EXPECT_EQ(Row(11), TrapLine(75, "error no previsto"));
+  EXPECT_EQ(drive.Read(kSpanishLayout), old);
+}
+
+}  // namespace
+}  // namespace deadkeys
+
+namespace deadkeys {
+namespace {
+
+TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string old = MakeLayout(435);
+  const std::string updated = ExpectedCommonUpdate(old, 435, 1);
+  int calls_of_a_good_run = 0;
+  {
+    drive.Put(kSpanishLayout, old);
+    drive.Put(kSpanishConfig, CommonConfig());
+    PosixHostFiles real;
+    FaultyHostFiles counting(real);
+    ASSERT_EQ(RunWith(counting, "1\r"), 0);
+    calls_of_a_good_run = counting.Calls();
+  }
+  ASSERT_GT(calls_of_a_good_run, 8);
+  for (int k = 1; k <= calls_of_a_good_run; ++k) {
+    SCOPED_TRACE("failing call " + std::to_string(k));
+    drive.Put(kSpanishLayout, old);
+    drive.Put(kSpanishConfig, CommonConfig());
+    display = FakeDisplay();
+    PosixHostFiles real;
+    FaultyHostFiles faulty(real, k, kMediaError);
+    EXPECT_EQ(RunWith(faulty, "1\r"), 1);
+    ASSERT_TRUE(faulty.FailedCall().has_value());
+    SCOPED_TRACE(HostCallName(*faulty.FailedCall()));
+    EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
+    EXPECT_EQ(drive.Read(kSpanishLayout), faulty.Committed() ? updated : old);
+    EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+  }
+}
+
+}  // namespace
+}  // namespace deadkeys
