@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "services/error.h"
+#include "services/files.h"
+#include "services/memory_host_files.h"
+
 namespace deadkeys {
 namespace {
 
@@ -46,6 +52,42 @@ TEST(ConfigLinesTest, KeepsTheWholeOfALongLineAndWhereAMarkStood) {
   EXPECT_EQ(lines[1].end_of_file_mark, 3);
   EXPECT_TRUE(lines[1].Readable());
   EXPECT_FALSE(SplitConfigLines("\x1A", 10).at(0).Readable());
+}
+
+}  // namespace
+}  // namespace deadkeys
+
+namespace deadkeys {
+namespace {
+
+// The lines the program's own reader returns, up to ten.
+std::vector<std::string> ReaderLines(const std::string& file) {
+  MemoryHostFiles drive;
+  drive.PutFile("/c/T.TXT", file);
+  FileServices files(drive, "/c");
+  files.OpenFile(FileMode::kInput, 2, ByteString("c:\\t.txt"));
+  std::vector<std::string> lines;
+  try {
+    while (lines.size() < 10) lines.emplace_back(files.ReadLine(2).View());
+  } catch (const RaisedError& error) {
+    EXPECT_EQ(error.number, kInputPastEnd);
+  }
+  return lines;
+}
+
+TEST(ConfigLinesTest, AgreesWithTheProgramsReaderOnRandomFiles) {
+  std::mt19937 random(11);
+  const std::string alphabet = "ab \r\r\n\n\x1A";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), length(0, 60);
+  for (int round = 0; round < 2000; ++round) {
+    std::string file;
+    for (std::size_t i = length(random); i > 0; --i) file += alphabet[pick(random)];
+    std::vector<std::string> lines;
+    for (const ConfigLine& line : SplitConfigLines(file, 10)) {
+      if (line.Readable()) lines.push_back(line.bytes);
+    }
+    ASSERT_EQ(lines, ReaderLines(file)) << "round " << round;
+  }
 }
 
 }  // namespace
