@@ -2,24 +2,18 @@
 #include <string>
 #include <vector>
 
-#include "table/kbdtable_options.h"
+#include "services/host_files_posix.h"
+#include "table/kbdtable_program.h"
+#include "table/same_file_posix.h"
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  deadkeys::ParsedCommandLine parsed = deadkeys::ParseKbdtableCommandLine(arguments);
-  if (!parsed.options) {
-    std::cerr << "kbdtable: " << parsed.error << "\nTry 'kbdtable --help'.\n";
-    return 2;
+  deadkeys::PosixHostFiles files;
+  deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr};
+  int status = deadkeys::RunKbdtable(std::vector<std::string>(argv + 1, argv + argc), host);
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "kbdtable: cannot write to standard output\n";
+    return 1;
   }
-  switch (parsed.options->command) {
-    case deadkeys::KbdtableCommand::kHelp:
-      std::cout << deadkeys::KbdtableUsage();
-      return 0;
-    case deadkeys::KbdtableCommand::kVersion:
-      std::cout << "kbdtable " DEADKEYS_VERSION "\n";
-      return 0;
-    default:
-      std::cerr << "kbdtable: this command is not built yet\n";
-      return 1;
-  }
+  return status;
 }
