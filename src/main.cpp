@@ -1,1 +1,82 @@
-int main() { return 0; }
+// deadkeys: reads the host options, then runs the program on the terminal and the host's
+// files, with drive C standing for a host folder.
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "run/program.h"
+#include "run/run_context.h"
+#include "services/console.h"
+#include "services/console_host_posix.h"
+#include "services/files.h"
+#include "services/host_files_posix.h"
+
+namespace {
+
+constexpr const char* kUsage = "usage: deadkeys [--drive-c DIR] [--help] [--version]\n";
+
+constexpr const char* kHelp =
+    "deadkeys rewrites the dead-key composition table of the Spanish or Portuguese\n"
+    "keyboard layout file (c:\\windows\\system\\kbdsp.kbd or kbdpo.kbd) from the\n"
+    "ten-line text file beside it (kbdsp.txt or kbdpo.txt). It asks which keyboard to\n"
+    "update in an 80 x 25 screen, in Spanish.\n"
+    "\n"
+    "  --drive-c DIR  the folder that stands for drive C (default: the current folder)\n"
+    "  --help         this text\n"
+    "  --version      the program's name and version\n";
+
+struct Options {
+  std::string drive_c = ".";
+  bool help = false;
+  bool version = false;
+};
+
+// The options, or nothing when they cannot be used (the reason is on standard error).
+std::optional<Options> ParseOptions(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (arg == "--help") {
+      options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--drive-c" && i + 1 < argc) {
+      options.drive_c = argv[++i];
+    } else if (arg.starts_with("--drive-c=")) {
+      options.drive_c = std::string(arg.substr(std::string_view("--drive-c=").size()));
+    } else {
+      std::fputs(kUsage, stderr);
+      return std::nullopt;
+    }
+  }
+  std::error_code error;
+  if (!std::filesystem::is_directory(options.drive_c, error)) {
+    std::fprintf(stderr, "deadkeys: %s: no such folder\n", options.drive_c.c_str());
+    std::fputs(kUsage, stderr);
+    return std::nullopt;
+  }
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::optional<Options> options = ParseOptions(argc, argv);
+  if (!options) return deadkeys::kExitBadOptions;
+  if (options->help) {
+    std::fputs(kHelp, stdout);
+    return deadkeys::kExitDone;
+  }
+  if (options->version) {
+    std::puts("deadkeys " DEADKEYS_VERSION);
+    return deadkeys::kExitDone;
+  }
+  auto host = deadkeys::MakePosixConsoleHost();
+  deadkeys::ConsoleHost parts = host->Parts();
+  deadkeys::PosixHostFiles host_files;
+  deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
+  deadkeys::FileServices files(host_files, options->drive_c);
+  return deadkeys::RunProgram(console, files);
+}

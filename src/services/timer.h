@@ -5,7 +5,7 @@ namespace deadkeys {
 
 class Timer {
  public:
-  // The tick rate of the PC timer: 1193182 Hz / 65536.
+  // The tick rate of the PC timer: 1193180 Hz / 65536.
   static constexpr double kTicksPerSecond = 18.20648193359375;
   static constexpr double kSecondsPerTick = 1.0 / kTicksPerSecond;
 

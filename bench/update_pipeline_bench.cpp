@@ -1,0 +1,94 @@
+// Measures the update pipeline (load the layout, read the configuration, find the table,
+// build the pairs, write the new file) on the largest files it takes: a 32 767-byte layout
+// and a configuration of 255 entries. In memory for the program's own cost, and on the real
+// file system with its flushes.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "config/config_reader.h"
+#include "layout/layout_image.h"
+#include "layout/layout_writer.h"
+#include "layout/pair_builder.h"
+#include "services/files.h"
+#include "services/host_files_posix.h"
+#include "services/memory_host_files.h"
+
+namespace deadkeys {
+namespace {
+
+const ByteString kLayoutPath("c:\\windows\\system\\kbdsp.kbd");
+const ByteString kConfigPath("c:\\windows\\system\\kbdsp.txt");
+constexpr int kEntries = 255;
+constexpr int kLayoutLength = 32767;
+
+// Five groups of 51 entries (50 bases and the space bar): 255 results, 510 pair bytes.
+std::string LargestConfiguration() {
+  std::string text;
+  for (int group = 0; group < 5; ++group) {
+    std::string bases, results;
+    for (int k = 0; k < kEntries / 5 - 1; ++k) {
+      bases += static_cast<char>('0' + k);
+      results += static_cast<char>(0xC0 + k);
+    }
+    text += bases + " \r\n" + results + "\xB4\r\n";
+  }
+  return text;
+}
+
+// A layout whose table leaves room for the new one within 32 767 bytes.
+std::string LargestLayout() {
+  const int table_start = kLayoutLength - 3 * kEntries - 1;
+  std::string bytes = "DS";
+  while (static_cast<int>(bytes.size()) < table_start - 8) bytes += static_cast<char>('A' + bytes.size() % 26);
+  bytes += "\xB4`^\xA8~";
+  bytes += static_cast<char>(kEntries);
+  bytes += '\0';
+  while (static_cast<int>(bytes.size()) < kLayoutLength) bytes += 'e';
+  return bytes;
+}
+
+void RunPipeline(FileServices& files) {
+  files.OpenFile(FileMode::kBinary, 1, kLayoutPath);
+  files.OpenFile(FileMode::kInput, 2, kConfigPath);
+  ByteString image = LoadLayout(files, 1);
+  Configuration configuration = ReadConfiguration(files, 2);
+  files.CloseFile(2);
+  int table_start = FindTableStart(image);
+  ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
+  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string, 1.0f);
+  WriteLayout(files, 3, kLayoutPath, new_image);
+}
+
+void BM_UpdatePipelineInMemory(benchmark::State& state) {
+  const std::string layout = LargestLayout();
+  const std::string config = LargestConfiguration();
+  MemoryHostFiles host;
+  host.PutFile("/c/WINDOWS/SYSTEM/KBDSP.KBD", layout);
+  host.PutFile("/c/WINDOWS/SYSTEM/KBDSP.TXT", config);
+  for (auto _ : state) {
+    FileServices files(host, "/c");
+    RunPipeline(files);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(layout.size()));
+}
+BENCHMARK(BM_UpdatePipelineInMemory);
+
+void BM_UpdatePipelineOnDisk(benchmark::State& state) {
+  std::filesystem::path root = std::filesystem::temp_directory_path() / "deadkeys-bench-drive";
+  std::filesystem::create_directories(root / "WINDOWS/SYSTEM");
+  std::ofstream(root / "WINDOWS/SYSTEM/KBDSP.KBD", std::ios::binary) << LargestLayout();
+  std::ofstream(root / "WINDOWS/SYSTEM/KBDSP.TXT", std::ios::binary) << LargestConfiguration();
+  PosixHostFiles host;
+  for (auto _ : state) {
+    FileServices files(host, root.string());
+    RunPipeline(files);
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(BM_UpdatePipelineOnDisk)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace deadkeys

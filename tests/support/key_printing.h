@@ -1,0 +1,12 @@
+// Keys as GoogleTest prints them in a failure message: "Enter", "byte 161".
+#pragma once
+
+#include <ostream>
+
+#include "services/keyboard.h"
+
+namespace deadkeys {
+
+void PrintTo(const Key& key, std::ostream* out);
+
+}  // namespace deadkeys
