@@ -55,8 +55,8 @@ std::optional<CodePage> ParseCodePage(std::string_view number) {
 std::string CodePageName(CodePage code_page) {
   switch (code_page) {
     case CodePage::kWindows1252: return "Windows-1252";
-    case CodePage::kDos850: return "code page 850";
-    case CodePage::kDos437: return "code page 437";
+    case CodePage::kDos850: return "DOS 850";
+    case CodePage::kDos437: return "DOS 437";
   }
   return "";
 }

@@ -13,7 +13,7 @@ enum class CodePage { kWindows1252, kDos850, kDos437 };
 
 // "1252", "850" or "437".
 std::optional<CodePage> ParseCodePage(std::string_view number);
-// "Windows-1252", "code page 850", "code page 437".
+// "Windows-1252", "DOS 850", "DOS 437".
 std::string CodePageName(CodePage code_page);
 
 // The Unicode character of a byte; none for the bytes the code page leaves undefined.
