@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "services/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
 #include "table/config_text.h"
@@ -23,14 +24,14 @@ constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
 
 std::string HostFailure(HostStatus status) {
   switch (status) {
-    case 53: return "no such file";
-    case 76: return "no such folder";
-    case 75: return "permission denied";
-    case 70: return "read-only file system";
-    case 61: return "no space left on the device";
-    case 72: return "input/output error";
-    case 67: return "too many open files";
-    case 7: return "out of memory";
+    case kFileNotFound: return "no such file";
+    case kPathNotFound: return "no such folder";
+    case kAccessDenied: return "permission denied";
+    case kWriteProtected: return "read-only file system";
+    case kDiskFull: return "no space left on the device";
+    case kMediaError: return "input/output error";
+    case kTooManyFiles: return "too many open files";
+    case kOutOfMemory: return "out of memory";
     default: return "system failure (error " + std::to_string(status) + ")";
   }
 }
@@ -138,7 +139,8 @@ class Kbdtable {
       }
     }
     if (status != kHostOk) {
-      Error(path, "cannot write: " + HostFailure(status));
+      // A new file cannot be missing: what is missing is its folder.
+      Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
       return false;
     }
     if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
