@@ -5,18 +5,10 @@
 #include <functional>
 
 #include "services/error.h"
+#include "support/error_of.h"
 
 namespace deadkeys {
 namespace {
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RaisedError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 const ByteString kHello("hello");
 

@@ -9,18 +9,10 @@
 #include "services/error.h"
 #include "services/memory_host_files.h"
 #include "support/faulty_host_files.h"
+#include "support/error_of.h"
 
 namespace deadkeys {
 namespace {
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RaisedError& error) {
-    return error.number;
-  }
-  return 0;
-}
 
 const std::string kSystem = "/c/WINDOWS/SYSTEM";
 const std::string kLayoutHost = kSystem + "/KBDSP.KBD";

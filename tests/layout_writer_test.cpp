@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/error.h"
+#include "support/error_of.h"
 
 namespace deadkeys {
 namespace {
@@ -15,15 +16,6 @@ ByteString LayoutWithTableAt(int table_start, std::string old_entries = "OLDENTR
   std::string bytes = "DS" + std::string(table_start - 10, 'h') + "\xB4`^\xA8~" + "\x07" +
                       std::string(1, '\0') + old_entries;
   return ByteString(bytes);
-}
-
-int ErrorOf(const std::function<void()>& step) {
-  try {
-    step();
-  } catch (const RaisedError& error) {
-    return error.number;
-  }
-  return 0;
 }
 
 TEST(LayoutWriterTest, FiveGroupsOfTwelveGiveTheSixHundredFourteenByteFile) {

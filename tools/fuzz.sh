@@ -35,8 +35,12 @@ for i in "${!pids[@]}"; do
     failed=1
     echo "fuzz_$name: FINDING" >&2
     tail -n 40 "$work/$name/log" >&2
+    mkdir -p "$build/findings"
     for artifact in "$work/$name/artifacts/"*; do
-      [ -e "$artifact" ] && { echo "input ($artifact):" >&2; od -c "$artifact" | head -n 20 >&2; }
+      [ -e "$artifact" ] || continue
+      cp "$artifact" "$build/findings/"
+      echo "input (kept in $build/findings/$(basename "$artifact")):" >&2
+      od -c "$artifact" | head -n 20 >&2
     done
   fi
 done

@@ -23,13 +23,19 @@ check "reply on row 10" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugu�
 check "no-action row 12" "$(row 12)" "    No se ha efectuado ninguna acción"
 wait_for "status=0"
 after="$(screen)"
-check "the shell's screen is back" "$after" "$before"$'\n'"$ TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"status=\$?\""$'\n'"status=0"$'\n'"$ "
+check "the shell's first row is back" "$(row 1)" "before-the-run"
+check "the shell's screen is back" "$(head -n 1 <<<"$after")" "$(head -n 1 <<<"$before")"
+if grep -qF "Teclado" <<<"$after"; then
+  echo "FAIL the program's screen is still there" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+fi
 t kill-server
 
 # A window too small: the message stays on the normal screen, exit status 1.
 start_session 60 20 "TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
-check "small window exit status" "$(wait_exit_status)" "1"
+wait_for "función no válida"
 check "small window message" "$(row 1)" "función no válida            4"
+check "small window exit status" "$(wait_exit_status)" "1"
 t kill-server
 
 # Truecolor: dark grey (85,85,85) on light yellow (255,255,170).

@@ -19,12 +19,14 @@ trap e2e_cleanup EXIT
 t() { tmux -u -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
 
 # Starts a session running the command (a shell string) in a window of the given size.
-# The pane stays after the command ends, so its exit status can be read.
+# The pane stays after the command ends, so its exit status can be read. The pane is kept
+# alive for a second after the command, so that its last screen can be read first: tmux
+# does not always keep what a dead pane showed.
 start_session() {
   local width=$1 height=$2 command=$3
   printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal "tmux-256color"\n' \
     > "$E2E_TMP/tmux.conf"
-  t new-session -d -s e2e -x "$width" -y "$height" "$command"
+  t new-session -d -s e2e -x "$width" -y "$height" "$command; status=\$?; sleep 1; exit \$status"
 }
 
 screen() { t capture-pane -p -t e2e "$@"; }
