@@ -1,0 +1,30 @@
+// The 8-bit code pages a layout's characters can be read in (Windows-1252, 850, 437), and how
+// one byte is shown to a user on a UTF-8 terminal: its character, or its value in hex when the
+// code page gives it none or the character would not be seen.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace deadkeys {
+
+enum class CodePage { kWindows1252, kDos850, kDos437 };
+
+// "1252", "850" or "437".
+std::optional<CodePage> ParseCodePage(std::string_view number);
+// "Windows-1252", "DOS 850", "DOS 437".
+std::string CodePageName(CodePage code_page);
+
+// The Unicode character of a byte; none for the bytes the code page leaves undefined.
+std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte);
+
+// The character as UTF-8 when it can be seen, otherwise "<XX>": undefined bytes, control bytes,
+// the blank and the characters that print as nothing (no-break space, soft hyphen).
+std::string ShowByte(CodePage code_page, unsigned char byte);
+// For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
+std::string DescribeByte(CodePage code_page, unsigned char byte);
+// "0xE1".
+std::string HexByte(unsigned char byte);
+
+}  // namespace deadkeys

@@ -1,0 +1,92 @@
+#include "table/composition_table.h"
+
+#include <algorithm>
+
+#include "layout/layout_image.h"
+
+namespace deadkeys {
+
+int CompositionTable::GroupOf(std::uint8_t dead_key) const {
+  for (int group = 1; group <= dead_keys.Length(); ++group) {
+    if (dead_keys.At(group) == dead_key) return group;
+  }
+  return 0;
+}
+
+bool CompositionTable::Readable() const {
+  return !HasProblem(TableProblemKind::kTooLarge) && !HasProblem(TableProblemKind::kNoTable);
+}
+
+bool CompositionTable::HasProblem(TableProblemKind kind) const {
+  return std::any_of(problems.begin(), problems.end(),
+                     [kind](const TableProblem& problem) { return problem.kind == kind; });
+}
+
+namespace {
+
+std::optional<int> SizeField(const ByteString& image) {
+  int position = layout_format::kSizeFieldPosition;
+  if (image.Length() < position + 1) return std::nullopt;
+  return image.At(position) + 256 * image.At(position + 1);
+}
+
+void DecodeEntries(CompositionTable& table) {
+  const ByteString& image = table.image;
+  int after_marker = image.Length() - table.table_start + 1;
+  if (after_marker < table.entry_count) {
+    table.problems.push_back({TableProblemKind::kCutShort});
+    return;
+  }
+  int pair_bytes = after_marker - table.entry_count;
+  int pairs = pair_bytes / 2;
+  int results_start = table.table_start + pair_bytes;
+  if (pairs != table.entry_count) {
+    table.problems.push_back({TableProblemKind::kCountDisagrees, 0, pairs});
+  }
+  if (pair_bytes % 2 != 0) {
+    table.problems.push_back({TableProblemKind::kStrayByte, 0, image.At(results_start - 1)});
+  }
+  for (int index = 0; index < pairs; ++index) {
+    TableEntry entry;
+    entry.number = index + 1;
+    entry.dead_key = image.At(table.table_start + 2 * index);
+    entry.base = image.At(table.table_start + 2 * index + 1);
+    if (index < table.entry_count) entry.result = image.At(results_start + index);
+    table.entries.push_back(entry);
+  }
+  for (const TableEntry& entry : table.entries) {
+    if (!entry.result) table.problems.push_back({TableProblemKind::kUncovered, entry.number});
+    if (table.GroupOf(entry.dead_key) == 0) {
+      table.problems.push_back({TableProblemKind::kForeignDeadKey, entry.number});
+    }
+  }
+}
+
+}  // namespace
+
+CompositionTable DecodeCompositionTable(std::string_view file) {
+  return DecodeCompositionTable(file, static_cast<std::int64_t>(file.size()));
+}
+
+CompositionTable DecodeCompositionTable(std::string_view file, std::int64_t file_size) {
+  CompositionTable table;
+  table.file_size = file_size;
+  if (file_size > layout_format::kMaxFileLength) {
+    table.problems.push_back({TableProblemKind::kTooLarge});
+    return table;
+  }
+  table.image = ByteString(file);
+  if (!HasSignature(table.image)) table.problems.push_back({TableProblemKind::kNoSignature});
+  table.size_field = SizeField(table.image);
+  table.table_start = FindTableStart(table.image);
+  if (table.table_start < layout_format::kLowestTableStart) {
+    table.problems.push_back({TableProblemKind::kNoTable});
+    return table;
+  }
+  table.dead_keys = DeadKeyBytes(table.image, table.table_start);
+  table.entry_count = table.image.At(table.table_start - 2);
+  DecodeEntries(table);
+  return table;
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,185 @@
+#include "table/config_check.h"
+
+#include <algorithm>
+#include <array>
+
+#include "layout/layout_writer.h"
+#include "services/cp437.h"
+#include "table/config_lines.h"
+#include "table/utf8_look.h"
+
+namespace deadkeys {
+
+namespace {
+
+constexpr int kGroups = 5;
+constexpr int kLinesNeeded = 2 * kGroups;
+constexpr char kBlank = ' ';
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " byte" : " bytes"); }
+
+class Checker {
+ public:
+  Checker(std::string_view file, CodePage code_page)
+      : code_page_(code_page), lines_(SplitConfigLines(file, kLinesNeeded)) {
+    while (!lines_.empty() && !lines_.back().Readable()) {
+      mark_only_line_ = lines_.back();
+      lines_.pop_back();
+    }
+  }
+
+  std::vector<CheckMessage> Run() {
+    for (const ConfigLine& line : lines_) CheckLineRules(line);
+    if (mark_only_line_) CheckLineRules(*mark_only_line_);
+    int entries = 0;
+    for (int group = 1; group <= kGroups; ++group) {
+      const ConfigLine* base = Line(2 * group - 1);
+      const ConfigLine* results = Line(2 * group);
+      if (!base) break;
+      std::size_t blank = CheckBaseLine(*base, group);
+      if (!results) break;
+      CheckResultLine(*results, group, blank);
+      entries = CountEntries(*results, blank, entries);
+    }
+    if (lines_.size() < static_cast<std::size_t>(kLinesNeeded)) ReportTooFewLines();
+    std::stable_sort(messages_.begin(), messages_.end(),
+                     [](const CheckMessage& a, const CheckMessage& b) { return a.line < b.line; });
+    return messages_;
+  }
+
+ private:
+  void Report(int line, std::string text) { messages_.push_back({line, std::move(text)}); }
+
+  const ConfigLine* Line(int number) const {
+    return number <= static_cast<int>(lines_.size()) ? &lines_[number - 1] : nullptr;
+  }
+
+  void CheckLineRules(const ConfigLine& line) {
+    if (line.end_of_file_mark) {
+      Report(line.number, "byte 0x1A at position " + Number(*line.end_of_file_mark) +
+                              " ends the file; nothing after it is read");
+    }
+    if (line.bytes.size() >= static_cast<std::size_t>(kLongestReadLine)) {
+      Report(line.number, "the line has " + Bytes(line.bytes.size()) +
+                              "; a line holds at most 254 (the reader cuts it after 255)");
+    }
+    if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
+      ReportUtf8(line, *sequence);
+    }
+  }
+
+  void ReportUtf8(const ConfigLine& line, const Utf8Sequence& sequence) {
+    std::string seen;
+    if (sequence.character == 0xFEFF) {
+      seen = "a byte order mark";
+    } else {
+      seen = "'";
+      AppendUtf8(seen, sequence.character);
+      seen += "' as";
+      for (int k = 0; k < sequence.length; ++k) {
+        seen += " " + HexByte(static_cast<unsigned char>(line.bytes[sequence.position - 1 + k])).substr(2);
+      }
+    }
+    Report(line.number, "the line looks like UTF-8 (" + seen + " at position " +
+                            Number(sequence.position) +
+                            "); save the file in the layout's 8-bit code page");
+  }
+
+  // Returns the position of the base line's first blank, 0 when it has none.
+  std::size_t CheckBaseLine(const ConfigLine& line, int group) {
+    std::string_view read = line.AsRead();
+    std::size_t blank = read.find(kBlank) == std::string_view::npos ? 0 : read.find(kBlank) + 1;
+    if (blank == 0) {
+      Report(line.number, "the base line for dead key " + Number(group) +
+                              " has no blank; its base characters must end with one (the blank "
+                              "stands for the space bar)");
+    }
+    std::string_view bases = blank == 0 ? read : read.substr(0, blank - 1);
+    ReportRepeatedBases(line.number, bases);
+    ReportZeroBytes(line.number, bases);
+    return blank;
+  }
+
+  void ReportRepeatedBases(int line_number, std::string_view bases) {
+    std::array<std::size_t, 256> first_seen{};
+    for (std::size_t i = 0; i < bases.size(); ++i) {
+      unsigned char base = static_cast<unsigned char>(bases[i]);
+      if (first_seen[base] == 0) {
+        first_seen[base] = i + 1;
+        continue;
+      }
+      Report(line_number, "base character " + DescribeByte(code_page_, base) + " at position " +
+                              Number(i + 1) + " repeats position " + Number(first_seen[base]) +
+                              "; only the first can ever be typed");
+    }
+  }
+
+  void ReportZeroBytes(int line_number, std::string_view used) {
+    for (std::size_t i = 0; i < used.size(); ++i) {
+      if (used[i] != '\0') continue;
+      Report(line_number, "zero byte at position " + Number(i + 1) +
+                              "; it would move the table's marker on the next run");
+    }
+  }
+
+  void CheckResultLine(const ConfigLine& line, int group, std::size_t blank) {
+    std::string_view read = line.AsRead();
+    if (read.size() < blank) {
+      Report(line.number, "the result line for dead key " + Number(group) + " has " +
+                              Bytes(read.size()) + "; the blank of its base line is at "
+                              "position " + Number(blank) + ", so it needs " + Number(blank));
+    }
+    ReportZeroBytes(line.number, read.substr(0, blank));
+  }
+
+  int CountEntries(const ConfigLine& results, std::size_t blank, int entries_before) {
+    int entries = entries_before + static_cast<int>(std::min(blank, results.AsRead().size()));
+    if (entries_before <= kMaxEntries && entries > kMaxEntries) {
+      first_line_past_limit_ = results.number;
+    }
+    if (results.number == kLinesNeeded && entries > kMaxEntries) {
+      Report(first_line_past_limit_, "the configuration gives " + Number(entries) +
+                                         " entries (the 256th on this line); a layout holds at "
+                                         "most 255");
+    }
+    return entries;
+  }
+
+  void ReportTooFewLines() {
+    int count = static_cast<int>(lines_.size());
+    std::string needed = "it needs ten, a base line and a result line for each of the five "
+                         "dead keys";
+    if (count == 0) {
+      Report(1, "the file holds no lines; " + needed);
+    } else {
+      Report(count, "the file ends after line " + Number(count) + "; " + needed);
+    }
+    for (const ConfigLine& line : lines_) {
+      std::size_t feed = line.bytes.find('\n');
+      if (feed == std::string::npos) continue;
+      Report(line.number, "line feed at position " + Number(feed + 1) +
+                              " does not end the line; lines must end with CR LF");
+      break;
+    }
+  }
+
+  CodePage code_page_;
+  std::vector<ConfigLine> lines_;
+  std::optional<ConfigLine> mark_only_line_;
+  std::vector<CheckMessage> messages_;
+  int first_line_past_limit_ = 0;
+};
+
+}  // namespace
+
+std::vector<CheckMessage> CheckConfigurationFile(std::string_view file, CodePage code_page) {
+  return Checker(file, code_page).Run();
+}
+
+std::string FormatCheckMessage(std::string_view file_name, const CheckMessage& message) {
+  return std::string(file_name) + ":" + std::to_string(message.line) + ": " + message.text;
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,31 @@
+// The lines of a configuration file as a reader of the program sees them (a line ends at a
+// carriage return not directly after a collected line feed, line feeds after it are skipped,
+// 0x1A ends the file), with what a report needs besides: each line's whole length before any
+// cut, and where a 0x1A byte stopped the reading.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace deadkeys {
+
+inline constexpr int kLongestReadLine = 255;  // the reader keeps at most this many bytes
+
+struct ConfigLine {
+  int number = 0;      // 1-based, as an editor counts them
+  std::string bytes;   // the whole line, without its line end
+  std::optional<int> end_of_file_mark;  // 1-based position of a 0x1A that ended the file here
+
+  // What the reader returns for this line: at most its first 255 bytes.
+  std::string_view AsRead() const;
+  // False for the place of a 0x1A met before any byte: the reader finds no line there.
+  bool Readable() const { return !bytes.empty() || !end_of_file_mark; }
+};
+
+// The first `most` lines; fewer when the file ends (a 0x1A at the start of a line gives a
+// line only to carry its position).
+std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most);
+
+}  // namespace deadkeys

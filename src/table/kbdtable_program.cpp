@@ -1,0 +1,220 @@
+#include "table/kbdtable_program.h"
+
+#include <optional>
+
+#include "services/error.h"
+#include "table/composition_table.h"
+#include "table/config_check.h"
+#include "table/config_text.h"
+#include "table/kbdtable_options.h"
+#include "table/known_layouts.h"
+#include "table/rewrite_preview.h"
+#include "table/table_export.h"
+#include "table/table_show.h"
+
+namespace deadkeys {
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitProblems = 1;
+constexpr int kExitUsage = 2;
+// Past this a file is no configuration anyone wrote; only its first ten lines would count.
+constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
+
+std::string HostFailure(HostStatus status) {
+  switch (status) {
+    case kFileNotFound: return "no such file";
+    case kPathNotFound: return "no such folder";
+    case kAccessDenied: return "permission denied";
+    case kWriteProtected: return "read-only file system";
+    case kDiskFull: return "no space left on the device";
+    case kMediaError: return "input/output error";
+    case kTooManyFiles: return "too many open files";
+    case kOutOfMemory: return "out of memory";
+    default: return "system failure (error " + std::to_string(status) + ")";
+  }
+}
+
+class Kbdtable {
+ public:
+  Kbdtable(const KbdtableOptions& options, KbdtableHost& host) : options_(options), host_(host) {}
+
+  int Run() {
+    switch (options_.command) {
+      case KbdtableCommand::kShow: return Show();
+      case KbdtableCommand::kExport: return Export();
+      case KbdtableCommand::kCheck: return Check();
+      default: return kExitUsage;
+    }
+  }
+
+ private:
+  void Error(const std::string& file, const std::string& message) {
+    host_.err << "kbdtable: " << file << ": " << message << "\n";
+  }
+
+  // The file's bytes, at most `most` of them; size is the whole file's.
+  std::optional<std::string> Read(const std::string& path, std::int64_t most, std::int64_t* size) {
+    HostFiles::Handle handle = 0;
+    HostStatus status = host_.files.OpenRead(path, &handle);
+    std::string bytes;
+    if (status == kHostOk) {
+      status = host_.files.Size(handle, size);
+      if (status == kHostOk && *size <= most) {
+        status = host_.files.Read(handle, static_cast<std::size_t>(*size), &bytes);
+      }
+      HostStatus closed = host_.files.Close(handle);
+      if (status == kHostOk) status = closed;
+    }
+    if (status != kHostOk) {
+      Error(path, "cannot read: " + HostFailure(status));
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
+  std::optional<CompositionTable> ReadLayout(const std::string& path) {
+    std::int64_t size = 0;
+    std::optional<std::string> bytes = Read(path, ByteString::kMaxLength, &size);
+    if (!bytes) return std::nullopt;
+    return DecodeCompositionTable(*bytes, size);
+  }
+
+  std::optional<std::string> ReadConfiguration(const std::string& path) {
+    std::int64_t size = 0;
+    std::optional<std::string> bytes = Read(path, kLargestConfiguration, &size);
+    if (bytes && size > kLargestConfiguration) {
+      Error(path, "too large for a configuration file");
+      return std::nullopt;
+    }
+    return bytes;
+  }
+
+  int Show() {
+    const std::string& path = options_.files[0];
+    std::optional<CompositionTable> table = ReadLayout(path);
+    if (!table) return kExitProblems;
+    host_.out << ShowTable(*table, path, options_.code_page);
+    return table->problems.empty() ? kExitOk : kExitProblems;
+  }
+
+  int Export() {
+    const std::string& path = options_.files[0];
+    if (options_.output && host_.same_file(*options_.output, path)) {
+      Error(*options_.output, "is the layout file itself; the export would overwrite it");
+      return kExitProblems;
+    }
+    std::optional<CompositionTable> table = ReadLayout(path);
+    if (!table) return kExitProblems;
+    ExportResult exported = ExportConfiguration(*table, options_.code_page);
+    if (!exported.exported) {
+      Error(path, "cannot export: " + exported.refusal);
+      return kExitProblems;
+    }
+    if (!exported.differences.empty()) {
+      Error(path, "the table cannot be rebuilt exactly; the exported configuration gives the "
+                  "same compositions in the order deadkeys writes them, with these differences:");
+      for (const std::string& difference : exported.differences) {
+        host_.err << "  " << difference << "\n";
+      }
+    }
+    if (!options_.output) {
+      host_.out << exported.configuration;
+      return kExitOk;
+    }
+    return Write(*options_.output, exported.configuration) ? kExitOk : kExitProblems;
+  }
+
+  // Through a staging file renamed over the target, so a failure leaves no half file.
+  bool Write(const std::string& path, const std::string& bytes) {
+    HostFiles::Handle handle = 0;
+    HostStatus status = host_.files.CreateStaging(path, &handle);
+    if (status == kHostOk) {
+      status = host_.files.Write(handle, bytes);
+      if (status == kHostOk) {
+        status = host_.files.CommitStaging(handle);
+      } else {
+        host_.files.DiscardStaging(handle);
+      }
+    }
+    if (status != kHostOk) {
+      // A new file cannot be missing: what is missing is its folder.
+      Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
+      return false;
+    }
+    if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
+      Error(path, "written, but its folder could not be flushed: " + HostFailure(synced));
+      return false;
+    }
+    return true;
+  }
+
+  int Check() {
+    const std::string& config_path = options_.files[0];
+    std::optional<std::string> text = ReadConfiguration(config_path);
+    if (!text) return kExitProblems;
+    std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
+    for (const CheckMessage& message : messages) {
+      host_.out << FormatCheckMessage(config_path, message) << "\n";
+    }
+    if (messages.empty()) {
+      std::optional<Configuration> configuration = ReadConfigurationText(*text);
+      int entries = configuration ? configuration->result_string.Length() : 0;
+      host_.out << config_path << ": no problems found (" << entries << " entries)\n";
+    }
+    bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
+    return messages.empty() && preview_ok ? kExitOk : kExitProblems;
+  }
+
+  bool Preview(const std::string& layout_path, const std::string& text) {
+    std::optional<CompositionTable> layout = ReadLayout(layout_path);
+    if (!layout) return false;
+    float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
+    RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
+    if (!preview.accepted) {
+      host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";
+      return false;
+    }
+    CompositionTable rewritten = DecodeCompositionTable(preview.new_image.View());
+    std::vector<std::string> changes =
+        DescribeCompositionChanges(*layout, rewritten, options_.code_page);
+    if (SameTableBytes(*layout, rewritten)) {
+      host_.out << layout_path << ": the rewrite leaves the table as it is\n";
+    } else if (changes.empty()) {
+      host_.out << layout_path << ": the rewrite changes no composition, only the table's order "
+                                  "or its entries that are never typed\n";
+    } else {
+      host_.out << layout_path << ": the rewrite would change " << changes.size()
+                << (changes.size() == 1 ? " entry:\n" : " entries:\n");
+      for (const std::string& change : changes) host_.out << "  " << change << "\n";
+    }
+    host_.out << layout_path << ": " << layout->file_size << " bytes now, "
+              << preview.new_image.Length() << " bytes after the rewrite\n";
+    return true;
+  }
+
+  const KbdtableOptions& options_;
+  KbdtableHost& host_;
+};
+
+}  // namespace
+
+int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
+  ParsedCommandLine parsed = ParseKbdtableCommandLine(arguments);
+  if (!parsed.options) {
+    host.err << "kbdtable: " << parsed.error << "\nTry 'kbdtable --help'.\n";
+    return kExitUsage;
+  }
+  if (parsed.options->command == KbdtableCommand::kHelp) {
+    host.out << KbdtableUsage();
+    return kExitOk;
+  }
+  if (parsed.options->command == KbdtableCommand::kVersion) {
+    host.out << "kbdtable " DEADKEYS_VERSION "\n";
+    return kExitOk;
+  }
+  return Kbdtable(*parsed.options, host).Run();
+}
+
+}  // namespace deadkeys

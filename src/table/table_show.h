@@ -1,0 +1,22 @@
+// The report of `kbdtable show`: a layout file's facts, its composition table as a grid, one
+// block per dead key, and the problems found in it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "table/code_pages.h"
+#include "table/composition_table.h"
+
+namespace deadkeys {
+
+std::string ShowTable(const CompositionTable& table, std::string_view file_name,
+                      CodePage code_page);
+
+// "entry 12 (´ a)": an entry named by its place, dead key and base character.
+std::string NameEntry(const TableEntry& entry, CodePage code_page);
+// One problem of a table as a sentence, without a line end.
+std::string DescribeProblem(const CompositionTable& table, const TableProblem& problem,
+                            CodePage code_page);
+
+}  // namespace deadkeys

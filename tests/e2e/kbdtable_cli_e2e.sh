@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
+# an export that will not overwrite its layout, and the installed programs and manual pages.
+set -u
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+system="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
+
+# expect NAME STATUS COMMAND...: the command ends with that status.
+expect() {
+  local name=$1 wanted=$2
+  shift 2
+  "$@" >"$tmp/out" 2>"$tmp/err"
+  local status=$?
+  if [ "$status" -ne "$wanted" ]; then
+    echo "FAIL: $name: status $status, wanted $wanted; stderr: $(cat "$tmp/err")"
+    failures=$((failures + 1))
+  fi
+}
+# same NAME FILE TEXT: the file holds exactly the text.
+same() {
+  if [ "$(cat "$2")" != "$3" ]; then
+    echo "FAIL: $1:"
+    diff <(printf '%s\n' "$3") "$2"
+    failures=$((failures + 1))
+  fi
+}
+
+expect "help" 0 "$KBDTABLE_BIN" --help
+grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures=$((failures + 1)); }
+expect "version" 0 "$KBDTABLE_BIN" --version
+same "version text" "$tmp/out" "kbdtable 1.0.0"
+expect "no command" 2 "$KBDTABLE_BIN"
+same "no command message" "$tmp/err" "kbdtable: no command given (show, export or check)
+Try 'kbdtable --help'."
+expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
+expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"
+same "missing file message" "$tmp/err" "kbdtable: $tmp/none.kbd: cannot read: no such file"
+
+expect "check of the sample" 0 "$KBDTABLE_BIN" check "$system/KBDSP.TXT"
+same "check of the sample says so" "$tmp/out" "$system/KBDSP.TXT: no problems found (55 entries)"
+
+# A configuration saved as UTF-8 with line feeds alone, as a modern editor may leave it.
+printf 'ae \n\xc3\xa1\xc3\xa9\xc2\xb4\n' >"$tmp/bad.txt"
+expect "check of a bad file" 1 "$KBDTABLE_BIN" check "$tmp/bad.txt"
+same "check lines" "$tmp/out" "$tmp/bad.txt:1: the line looks like UTF-8 ('á' as C3 A1 at position 5); save the file in the layout's 8-bit code page
+$tmp/bad.txt:1: the file ends after line 1; it needs ten, a base line and a result line for each of the five dead keys
+$tmp/bad.txt:1: line feed at position 4 does not end the line; lines must end with CR LF"
+
+# The export never replaces the layout, even through a link.
+cp "$system/KBDSP.KBD" "$tmp/KBDSP.KBD"
+ln -s "$tmp/KBDSP.KBD" "$tmp/link.txt"
+expect "export over its layout" 1 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/link.txt"
+cmp -s "$tmp/KBDSP.KBD" "$system/KBDSP.KBD" || { echo "FAIL: the layout was overwritten"; failures=$((failures + 1)); }
+expect "export" 0 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/out.txt"
+[ "$(ls "$tmp" | grep -c '^out\.txt')" -eq 1 ] || { echo "FAIL: files left beside the export: $(ls "$tmp")"; failures=$((failures + 1)); }
+
+# Installed: both programs and both manual pages.
+build_dir="$(dirname "$KBDTABLE_BIN")"
+if cmake --install "$build_dir" --prefix "$tmp/prefix" >/dev/null 2>"$tmp/err"; then
+  for file in bin/deadkeys bin/kbdtable share/man/man1/deadkeys.1 share/man/man1/kbdtable.1; do
+    [ -f "$tmp/prefix/$file" ] || { echo "FAIL: not installed: $file"; failures=$((failures + 1)); }
+  done
+else
+  echo "FAIL: cmake --install: $(cat "$tmp/err")"
+  failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $((failures > 0))

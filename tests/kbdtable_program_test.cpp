@@ -1,0 +1,136 @@
+#include "table/kbdtable_program.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "services/memory_host_files.h"
+#include "support/layout_images.h"
+
+namespace deadkeys {
+namespace {
+
+using testing::LayoutFile;
+
+const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
+const std::string kResults = "\xE1\xB4`^\xA8~";
+const std::string kConfiguration = "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+
+class KbdtableProgramTest : public ::testing::Test {
+ protected:
+  KbdtableProgramTest() { drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs, kResults)); }
+
+  int Run(const std::vector<std::string>& arguments) {
+    out_.str("");
+    err_.str("");
+    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
+                      out_, err_};
+    return RunKbdtable(arguments, host);
+  }
+
+  MemoryHostFiles drive_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(), kConfiguration);
+  EXPECT_EQ(err_.str(), "");
+
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 0);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), kConfiguration);
+  EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+}
+
+TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
+  std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.KBD"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: is the layout file itself; the export would "
+                        "overwrite it\n");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+}
+
+TEST_F(KbdtableProgramTest, AFailedWriteLeavesNoFile) {
+  drive_.SetSpaceLeft(10);
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: no space left on the device\n");
+  EXPECT_EQ(drive_.Names("/d"), std::vector<std::string>{"KBDSP.KBD"});
+}
+
+TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
+  drive_.PutFile("/d/KBDSP.KBD", LayoutFile("\xB4" "a` ^ \xA8 ~ ", "\xE1`^\xA8~"));
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(), kConfiguration);
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/KBDSP.KBD: the table cannot be rebuilt exactly; the exported "
+            "configuration gives the same compositions in the order deadkeys writes them, with "
+            "these differences:\n"
+            "  entry 2 (\xC2\xB4 <20>) is added: dead key 1 has no space entry, so it gets one "
+            "giving \xC2\xB4 itself\n"
+            "  the count goes from 5 to 6\n"
+            "  the size field goes from 421 to 424, as the program writes it for the Spanish "
+            "layout\n");
+}
+
+TEST_F(KbdtableProgramTest, ARefusedExportWritesNothing) {
+  drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs + "\x9F" "a", kResults + "x"));
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: cannot export: entry 7 (\xC5\xB8 a): its dead "
+                        "key 0x9F is not one of the five; no configuration can give this table\n");
+  EXPECT_FALSE(drive_.HasFile("/d/KBDSP.TXT"));
+}
+
+TEST_F(KbdtableProgramTest, ShowSaysByItsStatusWhetherProblemsWereFound) {
+  EXPECT_EQ(Run({"show", "/d/KBDSP.KBD"}), 0);
+  EXPECT_NE(out_.str().find("No problems found."), std::string::npos);
+  drive_.PutFile("/d/BAD.KBD", "MZ" + LayoutFile(kPairs, kResults).substr(2));
+  EXPECT_EQ(Run({"show", "/d/BAD.KBD"}), 1);
+  EXPECT_NE(out_.str().find("  the file does not start with \"DS\"; deadkeys refuses it\n"),
+            std::string::npos);
+}
+
+TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
+  EXPECT_EQ(Run({"show", "/d/NONE.KBD"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: no such file\n");
+  EXPECT_EQ(out_.str(), "");
+}
+
+TEST_F(KbdtableProgramTest, AWrongCommandLineEndsWithStatusTwo) {
+  EXPECT_EQ(Run({"show"}), 2);
+  EXPECT_EQ(err_.str(), "kbdtable: show: no file given\nTry 'kbdtable --help'.\n");
+  EXPECT_EQ(Run({"--help"}), 0);
+  EXPECT_EQ(out_.str().substr(0, 15), "Usage: kbdtable");
+}
+
+TEST_F(KbdtableProgramTest, ChecksAConfigurationAndPreviewsTheRewrite) {
+  drive_.PutFile("/d/KBDSP.TXT", "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(),
+            "/d/KBDSP.TXT: no problems found (7 entries)\n"
+            "/d/KBDSP.KBD: the rewrite would change 1 entry:\n"
+            "  added:   \xC2\xB4 x gives \xC3\xBD\n"
+            "/d/KBDSP.KBD: 452 bytes now, 455 bytes after the rewrite\n");
+  EXPECT_EQ(*drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile(kPairs, kResults));
+
+  drive_.PutFile("/d/SAME.TXT", kConfiguration);
+  EXPECT_EQ(Run({"check", "/d/SAME.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(),
+            "/d/SAME.TXT: no problems found (6 entries)\n"
+            "/d/KBDSP.KBD: the rewrite leaves the table as it is\n"
+            "/d/KBDSP.KBD: 452 bytes now, 452 bytes after the rewrite\n");
+}
+
+TEST_F(KbdtableProgramTest, ACheckThatFindsProblemsEndsWithStatusOne) {
+  drive_.PutFile("/d/KBDSP.TXT", "a\r\n\xE1\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n\xF1~\r\n");
+  EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 1);
+  EXPECT_EQ(out_.str(),
+            "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base characters "
+            "must end with one (the blank stands for the space bar)\n"
+            "/d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: lines 1 and 2 do not "
+            "give one result per base character and the space bar\n");
+}
+
+}  // namespace
+}  // namespace deadkeys

@@ -1,0 +1,23 @@
+// Layout files for tests, built byte by byte: "DS", a header with a few zero bytes and the size
+// field, the five dead keys, the entry count, the zero marker, the pairs and the results.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace deadkeys::testing {
+
+// The five dead keys of the Spanish and Portuguese layouts in Windows-1252: ´ ` ^ ¨ ~.
+inline constexpr std::string_view kUsualDeadKeys = "\xB4`^\xA8~";
+
+// The bytes before the entry count: table_start - 3 of them, ending with the dead keys.
+std::string LayoutPrefix(std::string_view dead_keys, int table_start = 435);
+
+// A whole file; count defaults to the number of results, and the size field is set as the
+// program sets it for a table at 435 or 436 (the file's length - 28).
+std::string LayoutFile(std::string_view pairs, std::string_view results,
+                       std::string_view dead_keys = kUsualDeadKeys, int table_start = 435,
+                       std::optional<int> count = std::nullopt);
+
+}  // namespace deadkeys::testing
