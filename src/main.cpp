@@ -1,6 +1,7 @@
 // deadkeys: reads the host options, then runs the program on the terminal and the host's
 // files, with drive C standing for a host folder.
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -74,9 +75,17 @@ int main(int argc, char** argv) {
     return deadkeys::kExitDone;
   }
   auto host = deadkeys::MakePosixConsoleHost();
-  deadkeys::ConsoleHost parts = host->Parts();
-  deadkeys::PosixHostFiles host_files;
-  deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
-  deadkeys::FileServices files(host_files, options->drive_c);
-  return deadkeys::RunProgram(console, files);
+  try {
+    deadkeys::ConsoleHost parts = host->Parts();
+    deadkeys::PosixHostFiles host_files;
+    deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
+    deadkeys::FileServices files(host_files, options->drive_c);
+    return deadkeys::RunProgram(console, files);
+  } catch (const std::exception& failure) {
+    // Not one of the program's own failures; the host's destructor still gives the
+    // terminal back before the reason is printed.
+    host.reset();
+    std::fprintf(stderr, "deadkeys: %s\n", failure.what());
+    return deadkeys::kExitFailed;
+  }
 }
