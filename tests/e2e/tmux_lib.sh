@@ -18,15 +18,37 @@ trap e2e_cleanup EXIT
 # tmux with this test's own socket and no user configuration.
 t() { tmux -u -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
 
+# Whether a process still runs (a zombie nobody has reaped yet has ended too).
+process_alive() {
+  local state
+  state="$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# kill-server returns before the server has gone: a session started at once may reach the
+# dying server and fail with "server exited unexpectedly". So each start waits for the
+# server of the one before to be gone, up to 5 seconds.
+E2E_SERVER_PID=""
+wait_server_gone() {
+  [ -n "$E2E_SERVER_PID" ] || return 0
+  for _ in $(seq 1 100); do
+    process_alive "$E2E_SERVER_PID" || break
+    sleep 0.05
+  done
+  E2E_SERVER_PID=""
+}
+
 # Starts a session running the command (a shell string) in a window of the given size.
 # The pane stays after the command ends, so its exit status can be read. The pane is kept
 # alive for a second after the command, so that its last screen can be read first: tmux
 # does not always keep what a dead pane showed.
 start_session() {
   local width=$1 height=$2 command=$3
+  wait_server_gone
   printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal "tmux-256color"\n' \
     > "$E2E_TMP/tmux.conf"
   t new-session -d -s e2e -x "$width" -y "$height" "$command; status=\$?; sleep 1; exit \$status"
+  E2E_SERVER_PID="$(t display-message -p '#{pid}')"
 }
 
 screen() { t capture-pane -p -t e2e "$@"; }
@@ -43,12 +65,19 @@ wait_for() {
   return 1
 }
 
-# Waits until the pane's command has ended and prints its exit status.
+# Waits until the pane's command has ended and prints its exit status. tmux can miss the
+# SIGCHLD of a pane that ends while it is busy with the login records, and then shows the
+# pane dead without a status for good; a SIGCHLD sent to our own server makes it look again.
 wait_exit_status() {
+  local status
   for _ in $(seq 1 200); do
-    if [ "$(t display-message -p -t e2e '#{pane_dead}')" = 1 ]; then
-      t display-message -p -t e2e '#{pane_dead_status}'
+    status="$(t display-message -p -t e2e '#{?pane_dead,#{pane_dead_status},}')"
+    if [ -n "$status" ]; then
+      echo "$status"
       return 0
+    fi
+    if [ "$(t display-message -p -t e2e '#{pane_dead}')" = 1 ] && [ -n "$E2E_SERVER_PID" ]; then
+      kill -CHLD "$E2E_SERVER_PID" 2>/dev/null || true
     fi
     sleep 0.05
   done
