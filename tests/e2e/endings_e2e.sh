@@ -22,9 +22,19 @@ prepare_other_version() { cp KBDPO.KBD KBDSP.KBD; }
 # A base line without its closing blank cannot match its line of results.
 prepare_inconsistent_table() { LC_ALL=C sed -i '1s/ \r$/\r/' KBDSP.TXT; }
 
+# A thousand bytes of type-ahead: letters, a lone lead byte, a cut character, a euro sign, a
+# byte no character starts with, CSI as one byte; no control byte the terminal would act on
+# while it still reads lines, and none that edits the reply.
+burst_bytes() {
+  local i
+  for i in $(seq 1 77); do printf '%s ' 41 c3 28 e2 82 ac ff 9b 5b 7e c3 ad 20; done
+}
+
 # What is done to the running program, word by word: "prompt" and "question" wait for the
 # keyboard prompt or the version question, "pause" for the completion screen; "key:X" types X
-# and Enter; "signal:NAME" sends the signal with kill; "close" kills the tmux window.
+# and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
+# and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
+# window.
 act() {
   local step
   for step in $1; do
@@ -37,6 +47,7 @@ act() {
       question) wait_for "seguir?" || return 1 ;;
       pause) wait_for "Esta pantalla debe cerrarse" || return 1 ;;
       key:*) t send-keys -t e2e -l "${step#key:}"; t send-keys -t e2e Enter ;;
+      burst) t send-keys -t e2e -H 31 $(burst_bytes); t send-keys -t e2e Enter ;;
       signal:*) kill -s "${step#signal:}" "$(cat "$case_dir/pid")" ;;
       close) t kill-window -t e2e ;;
       *) echo "unknown step $step" >&2; return 1 ;;
@@ -76,6 +87,7 @@ cases=(
   "SIGQUIT in the pause|sample|terminal|prompt key:1 pause signal:QUIT|131|new"
   "terminal closed at the prompt|sample|terminal|prompt close|-|old"
   "terminal closed, hangups ignored|sample|hangup_ignored|prompt close|-|old"
+  "a burst far over 255 bytes|sample|terminal|burst prompt|0|new"
   "end of input on a pipe|sample|empty_pipe||0|old"
 )
 
