@@ -56,14 +56,17 @@ act() {
 }
 
 # How the program is started in the pane's shell: its input the terminal, the terminal with
-# hangups ignored (as under nohup), or an empty pipe with the terminal as its output.
+# hangups ignored (as under nohup), an empty pipe with the terminal as its output, or a
+# terminal type that cannot show the screen.
 start_line() {
-  local how=$1 run
-  run="TERM=xterm-256color sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive'"
+  local how=$1 run term=xterm-256color
+  [ "$how" = dumb_terminal ] && term=dumb
+  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive'"
   case "$how" in
     terminal) ;;
     hangup_ignored) run="trap '' HUP; $run" ;;
     empty_pipe) run="true | $run" ;;
+    dumb_terminal) ;;
   esac
   echo "stty -g >'$case_dir/before'; $run; s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/status'"
 }
@@ -73,6 +76,7 @@ cases=(
   "reply 0|sample|terminal|prompt key:0|0|old"
   "update completed|sample|terminal|prompt key:1|0|new"
   "error trap|no_configuration|terminal|prompt key:1|1|old"
+  "no screen for the terminal|sample|dumb_terminal||1|old"
   "wrong signature|wrong_signature|terminal|prompt key:1|1|old"
   "other version refused|other_version|terminal|prompt key:1 question key:n|1|old"
   "inconsistent table|inconsistent_table|terminal|prompt key:1|1|old"
