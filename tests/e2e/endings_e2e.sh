@@ -12,6 +12,10 @@ layout_name=KBDSP.KBD
 copy_sample_drive "$E2E_TMP/piped"
 printf '1\n' | "$DEADKEYS_BIN" --drive-c "$E2E_TMP/piped" >/dev/null
 new_layout="$E2E_TMP/piped/$system/$layout_name"
+if cmp -s "$new_layout" "${DEADKEYS_SAMPLE_DIR:?}/$system/$layout_name"; then
+  echo "FAIL the piped run left the layout as it was: nothing to compare with" >&2
+  exit 1
+fi
 
 # How each case's copy of the drive is prepared (run inside WINDOWS/SYSTEM).
 prepare_sample() { :; }
@@ -95,7 +99,7 @@ cases=(
   "end of input on a pipe|sample|empty_pipe||0|old"
 )
 
-# Waits until the file exists, up to 10 seconds.
+# Waits until the file has been written, up to 10 seconds.
 wait_file() {
   for _ in $(seq 1 200); do
     [ -s "$1" ] && return 0
