@@ -18,17 +18,39 @@ trap e2e_cleanup EXIT
 # tmux with this test's own socket and no user configuration.
 t() { tmux -u -L "$E2E_SOCKET" -f "$E2E_TMP/tmux.conf" "$@"; }
 
+# Whether a process still runs (a zombie nobody has reaped yet has ended too).
+process_alive() {
+  local state
+  state="$(sed 's/^.*) //' "/proc/$1/stat" 2>/dev/null | cut -d' ' -f1)" || return 1
+  [ -n "$state" ] && [ "$state" != Z ] && [ "$state" != X ]
+}
+
+# kill-server returns before the server has gone: a session started at once may reach the
+# dying server and fail with "server exited unexpectedly". So each start waits for the
+# server of the one before to be gone, up to 5 seconds.
+E2E_SERVER_PID=""
+wait_server_gone() {
+  [ -n "$E2E_SERVER_PID" ] || return 0
+  for _ in $(seq 1 100); do
+    process_alive "$E2E_SERVER_PID" || break
+    sleep 0.05
+  done
+  E2E_SERVER_PID=""
+}
+
 # Starts a session running the command (a shell string) in a window of the given size. The
-# command's exit status goes to a file: tmux's own #{pane_dead_status} is sometimes empty
-# when a pane dies quickly. The pane stays a second after the command (and then, dead, with
-# remain-on-exit) so that its last screen can be read.
+# command's exit status goes to a file: tmux can miss the end of a pane that ends while it is
+# busy, and then never knows its status. The pane stays a second after the command (and then,
+# dead, with remain-on-exit) so that its last screen can be read.
 start_session() {
   local width=$1 height=$2 command=$3
+  wait_server_gone
   printf 'set -g status off\nset -g remain-on-exit on\nset -g default-terminal "tmux-256color"\n' \
     > "$E2E_TMP/tmux.conf"
   rm -f "$E2E_TMP/exit_status"
   t new-session -d -s e2e -x "$width" -y "$height" \
     "$command; echo \$? > '$E2E_TMP/exit_status.tmp'; mv '$E2E_TMP/exit_status.tmp' '$E2E_TMP/exit_status'; sleep 1"
+  E2E_SERVER_PID="$(t display-message -p '#{pid}')"
 }
 
 screen() { t capture-pane -p -t e2e "$@"; }

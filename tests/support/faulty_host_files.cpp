@@ -54,6 +54,7 @@ bool FaultyHostFiles::FailsNow() {
 
 HostStatus FaultyHostFiles::Record(HostCall what, HostStatus status) {
   log_.push_back(Call{what, status});
+  if (after_call) after_call(Calls());
   return status;
 }
 

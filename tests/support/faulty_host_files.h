@@ -7,6 +7,7 @@
 // the rename, so a failure there comes with the new bytes already in place.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -50,6 +51,9 @@ class FaultyHostFiles : public HostFiles {
   std::optional<HostCall> FailedCall() const;
   // Whether a staging file was renamed over its target at some point.
   bool Committed() const;
+  // Told the number of each call (from 1) once it has been made, before its caller sees the
+  // outcome: a way to make something happen between two host calls.
+  std::function<void(int call)> after_call;
 
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
   HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Every way a run can end, in a real terminal: the terminal's settings afterwards are those it
+# had before (stty -g in the pane), the alternate screen is left and the cursor shown, the exit
+# status tells how it ended, and the layout file is either as it was or exactly the rewritten
+# file, with no staging file left beside it.
+source "$(dirname "$0")/tmux_lib.sh"
+
+system=WINDOWS/SYSTEM
+layout_name=KBDSP.KBD
+
+# The rewritten layout, from a run fed through a pipe on a copy of its own.
+copy_sample_drive "$E2E_TMP/piped"
+printf '1\n' | "$DEADKEYS_BIN" --drive-c "$E2E_TMP/piped" >/dev/null
+new_layout="$E2E_TMP/piped/$system/$layout_name"
+if cmp -s "$new_layout" "${DEADKEYS_SAMPLE_DIR:?}/$system/$layout_name"; then
+  echo "FAIL the piped run left the layout as it was: nothing to compare with" >&2
+  exit 1
+fi
+
+# How each case's copy of the drive is prepared (run inside WINDOWS/SYSTEM).
+prepare_sample() { :; }
+prepare_no_configuration() { rm KBDSP.TXT; }
+prepare_wrong_signature() { printf 'XX' | dd of=KBDSP.KBD conv=notrunc status=none; }
+# The Portuguese layout has its table one byte further on: the version question comes.
+prepare_other_version() { cp KBDPO.KBD KBDSP.KBD; }
+# A base line without its closing blank cannot match its line of results.
+prepare_inconsistent_table() { LC_ALL=C sed -i '1s/ \r$/\r/' KBDSP.TXT; }
+
+# A thousand bytes of type-ahead: letters, a lone lead byte, a cut character, a euro sign, a
+# byte no character starts with, CSI as one byte; no control byte the terminal would act on
+# while it still reads lines, and none that edits the reply.
+burst_bytes() {
+  local i
+  for i in $(seq 1 77); do printf '%s ' 41 c3 28 e2 82 ac ff 9b 5b 7e c3 ad 20; done
+}
+
+# What is done to the running program, word by word: "prompt" and "question" wait for the
+# keyboard prompt or the version question, "pause" for the completion screen; "key:X" types X
+# and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
+# and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
+# window.
+act() {
+  local step
+  for step in $1; do
+    case "$step" in
+      prompt)
+        wait_for "salir?" || return 1
+        # Else the checks of the screen left afterwards would prove nothing.
+        check "$name: alternate screen during the run" "$(t display-message -p -t e2e '#{alternate_on}')" 1
+        ;;
+      question) wait_for "seguir?" || return 1 ;;
+      pause) wait_for "Esta pantalla debe cerrarse" || return 1 ;;
+      key:*) t send-keys -t e2e -l "${step#key:}"; t send-keys -t e2e Enter ;;
+      burst) t send-keys -t e2e -H 31 $(burst_bytes); t send-keys -t e2e Enter ;;
+      signal:*) kill -s "${step#signal:}" "$(cat "$case_dir/pid")" ;;
+      close) t kill-window -t e2e ;;
+      *) echo "unknown step $step" >&2; return 1 ;;
+    esac
+  done
+}
+
+# How the program is started in the pane's shell: its input the terminal, the terminal with
+# hangups ignored (as under nohup), an empty pipe with the terminal as its output, or a
+# terminal type that cannot show the screen.
+start_line() {
+  local how=$1 run term=xterm-256color
+  [ "$how" = dumb_terminal ] && term=dumb
+  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive'"
+  case "$how" in
+    terminal) ;;
+    hangup_ignored) run="trap '' HUP; $run" ;;
+    empty_pipe) run="true | $run" ;;
+    dumb_terminal) ;;
+  esac
+  echo "stty -g >'$case_dir/before'; $run; s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/status'"
+}
+
+# name | drive | started with | steps | exit status (- when the terminal is gone) | layout after
+cases=(
+  "reply 0|sample|terminal|prompt key:0|0|old"
+  "update completed|sample|terminal|prompt key:1|0|new"
+  "error trap|no_configuration|terminal|prompt key:1|1|old"
+  "no screen for the terminal|sample|dumb_terminal||1|old"
+  "wrong signature|wrong_signature|terminal|prompt key:1|1|old"
+  "other version refused|other_version|terminal|prompt key:1 question key:n|1|old"
+  "inconsistent table|inconsistent_table|terminal|prompt key:1|1|old"
+  "SIGTERM at the prompt|sample|terminal|prompt signal:TERM|143|old"
+  "SIGHUP at the prompt|sample|terminal|prompt signal:HUP|129|old"
+  "SIGQUIT at the prompt|sample|terminal|prompt signal:QUIT|131|old"
+  "SIGTERM at the question|other_version|terminal|prompt key:1 question signal:TERM|143|old"
+  "SIGHUP at the question|other_version|terminal|prompt key:1 question signal:HUP|129|old"
+  "SIGQUIT at the question|other_version|terminal|prompt key:1 question signal:QUIT|131|old"
+  "SIGTERM in the pause|sample|terminal|prompt key:1 pause signal:TERM|143|new"
+  "SIGHUP in the pause|sample|terminal|prompt key:1 pause signal:HUP|129|new"
+  "SIGQUIT in the pause|sample|terminal|prompt key:1 pause signal:QUIT|131|new"
+  "terminal closed at the prompt|sample|terminal|prompt close|-|old"
+  "terminal closed, hangups ignored|sample|hangup_ignored|prompt close|-|old"
+  "a burst far over 255 bytes|sample|terminal|burst prompt|0|new"
+  "end of input on a pipe|sample|empty_pipe||0|old"
+)
+
+# Waits until the file has been written, up to 10 seconds.
+wait_file() {
+  for _ in $(seq 1 200); do
+    [ -s "$1" ] && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# Waits until the program has ended, up to 10 seconds.
+wait_program_gone() {
+  local pid
+  pid="$(cat "$case_dir/pid" 2>/dev/null)" || return 1
+  for _ in $(seq 1 200); do
+    process_alive "$pid" || return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+fail() {
+  echo "FAIL $name: $1" >&2
+  E2E_FAILURES=$((E2E_FAILURES + 1))
+}
+
+# A program that did not end is ended here, so that a failing run leaves nothing behind.
+end_program() {
+  screen >&2 2>/dev/null || true
+  kill -KILL "$(cat "$case_dir/pid" 2>/dev/null)" 2>/dev/null || true
+}
+
+run_case() {
+  start_session 80 25 "bash --norc --noprofile"
+  t send-keys -t e2e -l "PS1='$ '; clear; echo shell-ready"
+  t send-keys -t e2e Enter
+  wait_for "shell-ready" >/dev/null
+  t send-keys -t e2e -l "$(start_line "$started")"
+  t send-keys -t e2e Enter
+  wait_file "$case_dir/pid" || { fail "the program did not start"; return; }
+  act "$steps" || { fail "the steps did not go through"; end_program; return; }
+
+  if [ "$want_status" = - ]; then
+    wait_program_gone || { fail "the program still runs"; end_program; }
+    return
+  fi
+  wait_file "$case_dir/status" || { fail "the program did not end"; end_program; return; }
+  check "$name: exit status" "$(cat "$case_dir/status")" "$want_status"
+  check "$name: terminal settings" "$(cat "$case_dir/after")" "$(cat "$case_dir/before")"
+  check "$name: alternate screen, cursor" "$(t display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+}
+
+index=0
+for entry in "${cases[@]}"; do
+  IFS='|' read -r name drive started steps want_status want_layout <<<"$entry"
+  index=$((index + 1))
+  case_dir="$E2E_TMP/case$index"
+  mkdir -p "$case_dir"
+  copy_sample_drive "$case_dir/drive"
+  (cd "$case_dir/drive/$system" && "prepare_$drive")
+  cp "$case_dir/drive/$system/$layout_name" "$case_dir/old.kbd"
+  files_before="$(ls "$case_dir/drive/$system")"
+
+  run_case
+  t kill-server 2>/dev/null || true
+
+  want_bytes="$case_dir/old.kbd"
+  [ "$want_layout" = new ] && want_bytes="$new_layout"
+  check "$name: layout file" "$(cmp "$case_dir/drive/$system/$layout_name" "$want_bytes" 2>&1 && echo "$want_layout")" "$want_layout"
+  check "$name: files beside it" "$(ls "$case_dir/drive/$system")" "$files_before"
+done
+
+finish

@@ -1,0 +1,84 @@
+// An ending signal at any point of an update, with the terminal session's real handlers in
+// place: the process ends with 128 + the signal, and the layout file is either untouched or
+// wholly rewritten, with no staging file left beside it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "services/host_files_posix.h"
+#include "services/terminal_posix.h"
+#include "support/faulty_host_files.h"
+#include "support/layout_samples.h"
+#include "support/run_fixture.h"
+
+namespace deadkeys {
+namespace {
+
+class SignalDuringRewriteTest : public RunFixture {
+ protected:
+  // Afresh each time, so that what one run left behind cannot spoil the next.
+  void LayOutDrive() {
+    std::filesystem::remove_all(drive.root() / "WINDOWS");
+    drive.Put(kSpanishLayout, old_layout);
+    drive.Put(kSpanishConfig, CommonConfig());
+  }
+
+  // Runs the update in a child that sends itself SIGTERM right after host call k; returns the
+  // child's wait status.
+  int RunSignalledAfterCall(int k) {
+    pid_t child = fork();
+    if (child == 0) {
+      // Only what is safe after fork and never returns into the test framework.
+      int quiet = open("/dev/null", O_RDWR);
+      TerminalSession session(quiet, quiet);
+      PosixHostFiles real;
+      FaultyHostFiles signalling(real);
+      signalling.after_call = [k](int call) {
+        if (call == k) kill(getpid(), SIGTERM);
+      };
+      _exit(RunWith(signalling, "1\r"));  // reached only if the signal did not end the run
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child) return -1;
+    return status;
+  }
+
+  const std::string old_layout = MakeLayout(435);
+};
+
+TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+  std::vector<FaultyHostFiles::Call> calls;
+  std::string new_layout;
+  {
+    LayOutDrive();
+    PosixHostFiles real;
+    FaultyHostFiles counting(real);
+    ASSERT_EQ(RunWith(counting, "1\r"), 0);
+    calls = counting.Log();
+    new_layout = drive.Read(kSpanishLayout);
+  }
+  ASSERT_NE(new_layout, old_layout);
+
+  bool committed = false;
+  for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+    HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
+    SCOPED_TRACE("SIGTERM after call " + std::to_string(k) + ", " + HostCallName(call));
+    committed = committed || call == HostCall::kCommitStaging;
+    LayOutDrive();
+    int status = RunSignalledAfterCall(k);
+    ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(drive.Read(kSpanishLayout), committed ? new_layout : old_layout);
+    EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+  }
+  EXPECT_TRUE(committed) << "the good run never renamed its staging file";
+}
+
+}  // namespace
+}  // namespace deadkeys
