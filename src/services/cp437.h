@@ -19,10 +19,5 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // A program text written in UTF-8 as the code page 437 bytes it stands for; every character of
 // the program's own texts has one.
 ByteString Cp437(std::string_view utf8);
-// Decodes the UTF-8 sequence at text[i] and moves i past it; a byte that starts no valid
-// sequence decodes as U+FFFD and i moves on by one.
-char32_t DecodeUtf8(std::string_view text, std::size_t& i);
-// Appends the UTF-8 encoding of one code point.
-void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace deadkeys

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "services/cp437.h"
+#include "services/utf8.h"
 
 namespace deadkeys {
 
@@ -16,7 +17,6 @@ constexpr std::uint8_t kDelete = 0x7F;
 
 bool IsCsiParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
 bool IsCsiFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0) == 0x80; }
 
 }  // namespace
 
@@ -156,27 +156,19 @@ void KeyDecoder::FeedLastByte(std::uint8_t byte) {
 
 void KeyDecoder::StartUtf8(std::uint8_t lead, bool after_escape) {
   utf8_after_escape_ = after_escape;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    utf8_missing_ = 1;
-    utf8_code_ = lead & 0x1F;
-    utf8_minimum_ = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    utf8_missing_ = 2;
-    utf8_code_ = lead & 0x0F;
-    utf8_minimum_ = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    utf8_missing_ = 3;
-    utf8_code_ = lead & 0x07;
-    utf8_minimum_ = 0x10000;
-  } else {
+  std::optional<Utf8Start> start = Utf8StartOf(lead);
+  if (!start) {
     Push(Key::kByte, 0);  // a stray continuation byte or a lead no character has
     return;
   }
+  utf8_missing_ = start->continuation_bytes;
+  utf8_code_ = start->bits;
+  utf8_minimum_ = start->lowest;
   state_ = State::kUtf8;
 }
 
 void KeyDecoder::FeedUtf8(std::uint8_t byte) {
-  if (!IsContinuation(byte)) {
+  if (!IsUtf8Continuation(byte)) {
     AbandonSequence();
     FeedTerminalByte(byte);
     return;
@@ -187,8 +179,7 @@ void KeyDecoder::FeedUtf8(std::uint8_t byte) {
 
 void KeyDecoder::FinishUtf8() {
   state_ = State::kGround;
-  bool valid = utf8_code_ >= utf8_minimum_ && utf8_code_ <= 0x10FFFF &&
-               !(utf8_code_ >= 0xD800 && utf8_code_ <= 0xDFFF);
+  bool valid = IsUtf8Character(utf8_code_, utf8_minimum_);
   std::optional<unsigned char> byte;
   if (valid && !utf8_after_escape_) byte = Cp437Byte(utf8_code_);
   Push(Key::kByte, byte.value_or(0));

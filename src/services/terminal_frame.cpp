@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "services/cp437.h"
+#include "services/utf8.h"
 
 namespace deadkeys {
 

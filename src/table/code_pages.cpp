@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "services/cp437.h"
+#include "services/utf8.h"
 
 namespace deadkeys {
 

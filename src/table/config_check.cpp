@@ -5,6 +5,7 @@
 
 #include "layout/layout_writer.h"
 #include "services/cp437.h"
+#include "services/utf8.h"
 #include "table/config_lines.h"
 #include "table/utf8_look.h"
 

@@ -7,6 +7,7 @@
 
 #include "layout/layout_image.h"
 #include "services/cp437.h"
+#include "services/utf8.h"
 #include "table/known_layouts.h"
 
 namespace deadkeys {
