@@ -22,7 +22,7 @@ const std::vector<std::string> kIntroduction = {
 };
 const std::string kPrompt = "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ";
 
-std::vector<std::string> Screen(std::vector<std::string> rows) {
+std::vector<std::string> PaddedTo24Rows(std::vector<std::string> rows) {
   rows.resize(24);
   return rows;
 }
@@ -30,7 +30,7 @@ std::vector<std::string> Screen(std::vector<std::string> rows) {
 std::vector<std::string> IntroductionThen(std::vector<std::string> rest) {
   std::vector<std::string> rows = kIntroduction;
   rows.insert(rows.end(), rest.begin(), rest.end());
-  return Screen(rows);
+  return PaddedTo24Rows(rows);
 }
 
 TEST_F(EntryDialogueTest, ReplyZeroSaysNothingWasDoneAndClosesAfterThePause) {

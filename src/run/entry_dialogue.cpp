@@ -10,10 +10,6 @@ namespace {
 constexpr int kTextColour = 8;
 constexpr int kBackground = -9;  // its low six bits give the light yellow of register 0
 
-void NewLines(Console& console, int count) {
-  for (int i = 0; i < count; ++i) console.NewLine();
-}
-
 void ShowIntroduction(Console& console) {
   NewLines(console, 2);
   console.PrintText(Cp437("    Este programa amplía la capacidad de las 'teclas muertas'"));

@@ -36,6 +36,11 @@ struct RunEnded {
   int status;
 };
 
+// Several line ends in a row, as the screens are laid out.
+inline void NewLines(Console& console, int count) {
+  for (int i = 0; i < count; ++i) console.NewLine();
+}
+
 // Closes every file, gives the display back and ends the run.
 [[noreturn]] void EndRun(RunContext& run, int status);
 

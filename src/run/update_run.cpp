@@ -18,10 +18,6 @@ enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
 
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
-void NewLines(Console& console, int count) {
-  for (int i = 0; i < count; ++i) console.NewLine();
-}
-
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
 [[noreturn]] void RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
