@@ -76,6 +76,29 @@ void BM_UpdatePipelineInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_UpdatePipelineInMemory);
 
+// What the pipeline cannot go below: the same host calls (open, read the layout whole, write it
+// back through a staging file), done the plainest way, with nothing composed in between.
+void BM_CopyLayoutInMemory(benchmark::State& state) {
+  const std::string layout = LargestLayout();
+  const std::string path = "/c/WINDOWS/SYSTEM/KBDSP.KBD";
+  MemoryHostFiles host;
+  host.PutFile(path, layout);
+  for (auto _ : state) {
+    HostFiles::Handle in = -1;
+    HostFiles::Handle out = -1;
+    std::string bytes;
+    host.OpenReadWrite(path, &in);
+    host.Read(in, layout.size(), &bytes);
+    host.Close(in);
+    host.CreateStaging(path, &out);
+    host.Write(out, bytes);
+    host.CommitStaging(out);
+    host.SyncFolder(path);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(layout.size()));
+}
+BENCHMARK(BM_CopyLayoutInMemory);
+
 void BM_UpdatePipelineOnDisk(benchmark::State& state) {
   std::filesystem::path root = std::filesystem::temp_directory_path() / "deadkeys-bench-drive";
   std::filesystem::create_directories(root / "WINDOWS/SYSTEM");
