@@ -28,7 +28,6 @@ class Screen {
   static constexpr Palette kDefaultPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-  Screen();
 
   int Row() const { return row_; }
   int Column() const { return column_; }  // 81 when a full row waits for its wrap
@@ -60,10 +59,14 @@ class Screen {
   ByteString TakePendingRow();
 
  private:
+  using Grid = std::array<std::array<Cell, kColumns>, kRows>;
+  // Cells default to blanks in colour 0: clearing copies this grid whole, not cell by cell.
+  static constexpr Grid kBlankGrid{};
+
   void PutByte(std::uint8_t byte);
   void ScrollUp();
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  Grid cells_ = kBlankGrid;
   Palette palette_ = kDefaultPalette;
   std::uint8_t text_colour_ = 15;
   int row_ = 1;
