@@ -23,6 +23,7 @@
 
 #include "services/console.h"
 #include "services/cp437.h"
+#include "services/display.h"
 #include "services/key_decoder.h"
 #include "services/reply_readers.h"
 #include "support/fake_console.h"
@@ -135,13 +136,19 @@ std::vector<Key> DecodedPieceByPiece(const std::vector<Event>& events) {
   return keys;
 }
 
-std::vector<Event> EachByteThenAWait(const std::string& bytes) {
-  std::vector<Event> events;
+// Each byte read alone and followed by a wait, fed straight in: a list of events for this
+// would be twice as long as the bytes.
+std::vector<Key> DecodedByteByByteWithWaits(const std::string& bytes) {
+  KeyDecoder decoder(KeyDecoder::Source::kTerminal);
+  std::vector<Key> keys;
   for (char byte : bytes) {
-    events.push_back(Event{false, std::string(1, byte)});
-    events.push_back(Event{true, {}});
+    decoder.Feed(std::string_view(&byte, 1));
+    decoder.NoMoreBytesWithinWait();
+    Drain(decoder, keys);
   }
-  return events;
+  decoder.EndOfInput();
+  Require(decoder.TakeKey() == Key{Key::kEndOfInput, 0});
+  return keys;
 }
 
 std::string AllBytes(const std::vector<Event>& events) {
@@ -313,8 +320,18 @@ std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
   return replies;
 }
 
+// The line reader draws every key; what it draws is not checked here, so nothing is kept.
+class NoDisplay : public Display {
+ public:
+  bool CanTakeGraphicsMode() override { return true; }
+  void EnterGraphicsMode() override {}
+  void Show(const Screen&) override {}
+  void FinishRow(const ByteString&) override {}
+  void EndOfRun(const std::vector<ByteString>&) override {}
+};
+
 void CheckLineReader(const std::vector<Key>& keys) {
-  FakeDisplay display;
+  NoDisplay display;
   FakeTimer timer;
   KeyListKeyboard keyboard(keys);
   Console console(display, keyboard, timer);
@@ -352,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!HasEscape(bytes)) Require(keys == NoEscapeTerminalReference(events));
     Require(EntersAndEscapes(keys) == EntersAndEscapesReference(events));
     Require(DecodedPieceByPiece(events) == keys);
-    Require(Decode(source, EachByteThenAWait(bytes), false) == TerminalByteAloneReference(bytes));
+    Require(DecodedByteByByteWithWaits(bytes) == TerminalByteAloneReference(bytes));
   }
 
   CheckLineReader(keys);
