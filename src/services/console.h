@@ -58,6 +58,7 @@ class Console {
   bool lasting_ = false;
   bool input_ended_ = false;
   std::vector<ByteString> lasting_rows_;
+  std::vector<ByteString> finished_rows_;  // kept between refreshes for its room
 };
 
 }  // namespace deadkeys

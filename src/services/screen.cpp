@@ -69,10 +69,9 @@ void Screen::EraseBack() {
   cells_[row_ - 1][column_ - 1] = Cell{' ', text_colour_};
 }
 
-std::vector<ByteString> Screen::TakeFinishedRows() {
-  std::vector<ByteString> rows;
-  rows.swap(finished_rows_);
-  return rows;
+void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {
+  rows->clear();
+  rows->swap(finished_rows_);
 }
 
 ByteString Screen::TakePendingRow() {

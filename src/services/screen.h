@@ -52,8 +52,9 @@ class Screen {
   void SetRegister(int index, std::uint8_t value) { palette_[index] = value; }
 
   // The rows the cursor has left since the last call, in writing order, for hosts that show
-  // plain lines instead of the grid.
-  std::vector<ByteString> TakeFinishedRows();
+  // plain lines instead of the grid. They replace what *rows held; the two lists trade their
+  // room, so a caller that keeps its list makes no new one for every line.
+  void TakeFinishedRows(std::vector<ByteString>* rows);
   // The cursor's row when something was written on it since it was last left or cleared.
   bool HasPendingRow() const { return row_pending_; }
   ByteString TakePendingRow();
