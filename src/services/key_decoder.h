@@ -16,7 +16,7 @@ class KeyDecoder {
  public:
   enum class Source { kTerminal, kPipe };
 
-  explicit KeyDecoder(Source source) : source_(source) {}
+  explicit KeyDecoder(Source source) : source_(source) { keys_.reserve(kKeysAtOnce); }
 
   void Feed(std::string_view bytes);
   // Nothing more came within the short wait: an Esc on its own is the Esc key, and an
@@ -34,6 +34,8 @@ class KeyDecoder {
 
  private:
   enum class State { kGround, kEscape, kCsi, kLinuxFunctionKey, kSs3, kUtf8 };
+  // Room for the keys of a usual read, so that the queue seldom grows.
+  static constexpr std::size_t kKeysAtOnce = 32;
 
   void FeedPipeByte(std::uint8_t byte);
   void FeedTerminalByte(std::uint8_t byte);
