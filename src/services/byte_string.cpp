@@ -1,6 +1,7 @@
 #include "services/byte_string.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "services/error.h"
 
@@ -13,6 +14,8 @@ void RequireFits(std::size_t length) {
 }  // namespace
 
 ByteString::ByteString(std::string_view bytes) : bytes_(bytes) { RequireFits(bytes_.size()); }
+
+ByteString::ByteString(std::string&& bytes) : bytes_(std::move(bytes)) { RequireFits(bytes_.size()); }
 
 ByteString ByteString::FromCode(int code) {
   if (code < 0 || code > 255) RaiseError(kIllegalFunctionCall);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace deadkeys {
 
@@ -16,6 +17,9 @@ class ByteString {
   ByteString() = default;
   // Raises 15 when the bytes do not fit.
   explicit ByteString(std::string_view bytes);
+  // Takes the bytes over without copying them (a file image is 32 KB).
+  explicit ByteString(std::string&& bytes);
+  explicit ByteString(const char* bytes) : ByteString(std::string_view(bytes)) {}
   // The one-byte string of a code; raises 5 outside 0..255.
   static ByteString FromCode(int code);
 
@@ -39,6 +43,8 @@ class ByteString {
   void Replace(int position, const ByteString& replacement);
 
   std::string_view View() const { return bytes_; }
+  // Gives the bytes away, for a caller that builds on them in place; the string is left empty.
+  std::string TakeBytes() && { return std::move(bytes_); }
   bool operator==(const ByteString& other) const = default;
 
  private:
