@@ -1,5 +1,7 @@
 #include "services/files.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "services/drive_map.h"
@@ -84,20 +86,23 @@ ByteString FileServices::ReadBytes(int count, int file_number) {
   if (count == 0) return ByteString();
   std::string bytes;
   RaiseOnFailure(host_.Read(file.handle, static_cast<std::size_t>(count), &bytes));
-  return ByteString(bytes);
+  return ByteString(std::move(bytes));
+}
+
+bool FileServices::FillBuffer(OpenedFile& file) {
+  if (file.ended) return false;
+  if (file.position < file.buffer.size()) return true;
+  if (file.host_at_end) return false;
+  file.buffer.clear();
+  file.position = 0;
+  RaiseOnFailure(host_.Read(file.handle, kReadAhead, &file.buffer));
+  // The host gives fewer bytes than asked only at the end, so no further read is needed.
+  file.host_at_end = file.buffer.size() < kReadAhead;
+  return !file.buffer.empty();
 }
 
 bool FileServices::PeekByte(OpenedFile& file, char* byte) {
-  if (file.ended) return false;
-  if (file.position == file.buffer.size()) {
-    if (file.host_at_end) return false;
-    file.buffer.clear();
-    file.position = 0;
-    RaiseOnFailure(host_.Read(file.handle, kReadAhead, &file.buffer));
-    // The host gives fewer bytes than asked only at the end, so no further read is needed.
-    file.host_at_end = file.buffer.size() < kReadAhead;
-    if (file.buffer.empty()) return false;
-  }
+  if (!FillBuffer(file)) return false;
   if (file.buffer[file.position] == kEndOfFileMark) {
     file.ended = true;
     return false;
@@ -108,20 +113,35 @@ bool FileServices::PeekByte(OpenedFile& file, char* byte) {
 
 ByteString FileServices::ReadLine(int file_number) {
   OpenedFile& file = Opened(file_number, FileMode::kInput);
+  const std::size_t max_length = kMaxLineLength;
   std::string line;
   bool after_line_feed = false;
-  char byte = 0;
-  while (line.size() < static_cast<std::size_t>(kMaxLineLength) && PeekByte(file, &byte)) {
-    ++file.position;
-    if (byte == kCarriageReturn && !after_line_feed) {
-      while (PeekByte(file, &byte) && byte == kLineFeed) ++file.position;
-      return ByteString(line);
+  // Whole runs of bytes at a time, up to the next byte that may end the line (a carriage
+  // return or the end-of-file mark): a line costs a few searches, not a call per byte.
+  while (line.size() < max_length && FillBuffer(file)) {
+    std::string_view rest = std::string_view(file.buffer).substr(file.position, max_length - line.size());
+    std::size_t stop = std::min({rest.find(kCarriageReturn), rest.find(kEndOfFileMark), rest.size()});
+    line.append(rest.substr(0, stop));
+    file.position += stop;
+    if (stop > 0) after_line_feed = rest[stop - 1] == kLineFeed;
+    if (stop == rest.size()) continue;
+    if (rest[stop] == kEndOfFileMark) {
+      file.ended = true;
+      break;
     }
-    line += byte;
-    after_line_feed = byte == kLineFeed;
+    ++file.position;
+    // A carriage return ends the line, with the line feeds after it, unless a line feed
+    // came just before it: then it is a byte of the line.
+    if (!after_line_feed) {
+      char byte = 0;
+      while (PeekByte(file, &byte) && byte == kLineFeed) ++file.position;
+      return ByteString(std::move(line));
+    }
+    line += kCarriageReturn;
+    after_line_feed = false;
   }
   if (line.empty()) RaiseError(kInputPastEnd);
-  return ByteString(line);
+  return ByteString(std::move(line));
 }
 
 void FileServices::WriteBytes(int file_number, const ByteString& bytes) {

@@ -61,6 +61,8 @@ class FileServices {
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
   HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
+  // Reads ahead when every buffered byte was taken; false when nothing is left to read.
+  bool FillBuffer(OpenedFile& file);
   // The next byte for ReadLine without taking it; false at the end of the file.
   bool PeekByte(OpenedFile& file, char* byte);
 
