@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
@@ -58,7 +59,7 @@ void RunPipeline(FileServices& files) {
   files.CloseFile(2);
   int table_start = FindTableStart(image);
   ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
-  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string, 1.0f);
+  ByteString new_image = ComposeLayout(std::move(image), table_start, pairs, configuration.result_string, 1.0f);
   WriteLayout(files, 3, kLayoutPath, new_image);
 }
 

@@ -1,5 +1,9 @@
 #include "layout/layout_writer.h"
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 #include "layout/layout_image.h"
 #include "services/error.h"
 
@@ -13,15 +17,25 @@ int SizeFieldValue(const ByteString& pairs, const ByteString& results, float key
 }
 }  // namespace
 
-ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
+ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pairs,
                          const ByteString& results, float keyboard_choice) {
   if (results.Length() > kMaxEntries) RaiseError(kIllegalFunctionCall);
-  ByteString prefix = image.Left(table_start - 3);
+  if (table_start - 3 < 0) RaiseError(kIllegalFunctionCall);
   int size_field = SizeFieldValue(pairs, results, keyboard_choice);
+  // The bytes before the entry count stay where they are: only the table after them is
+  // rewritten, so a 32 KB image is not copied once more.
+  std::string bytes = std::move(image).TakeBytes();
+  bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(table_start - 3)));
   // A prefix shorter than the field takes only the bytes that fit.
-  prefix.Replace(layout_format::kSizeFieldPosition,
-                 ByteString::FromCode(size_field % 256) + ByteString::FromCode(size_field / 256));
-  return prefix + ByteString::FromCode(results.Length()) + ByteString::FromCode(0) + pairs + results;
+  const std::size_t field_at = layout_format::kSizeFieldPosition - 1;
+  const char field[] = {static_cast<char>(size_field % 256), static_cast<char>(size_field / 256)};
+  for (std::size_t i = 0; i < 2 && field_at + i < bytes.size(); ++i) bytes[field_at + i] = field[i];
+  bytes.reserve(bytes.size() + 2 + pairs.View().size() + results.View().size());
+  bytes += static_cast<char>(results.Length());
+  bytes += '\0';
+  bytes.append(pairs.View());
+  bytes.append(results.View());
+  return ByteString(std::move(bytes));
 }
 
 void WriteLayout(FileServices& files, int file_number, const ByteString& path,

@@ -9,9 +9,9 @@ namespace deadkeys {
 
 constexpr int kMaxEntries = 255;
 
-// The new file's bytes; raises 5 for more than 255 results, 15 when the file would pass
-// 32767 bytes.
-ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
+// The new file's bytes, built on the old image in place (move it in where it is not needed
+// after); raises 5 for more than 255 results, 15 when the file would pass 32767 bytes.
+ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pairs,
                          const ByteString& results, float keyboard_choice);
 
 // Replaces the file at path with the composed bytes through file_number, opened for output:

@@ -1,6 +1,7 @@
 #include "run/update_run.h"
 
 #include <string>
+#include <utility>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
@@ -65,8 +66,8 @@ void RunUpdate(RunContext& run, const KeyboardSelection& selection) {
   ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
   // Every check comes before the write, so a refused table leaves the old file as it was.
   if (int group = FirstMismatchedGroup(configuration)) RefuseInconsistentGroup(run, group);
-  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string,
-                                       selection.keyboard_choice);
+  ByteString new_image = ComposeLayout(std::move(image), table_start, pairs,
+                                       configuration.result_string, selection.keyboard_choice);
   WriteLayout(files, kLayoutOut, selection.layout_path, new_image);
 
   ShowCompletion(run.console, selection, configuration.result_string.Length());
