@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "layout/layout_image.h"
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

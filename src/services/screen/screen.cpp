@@ -1,0 +1,82 @@
+#include "services/screen/screen.h"
+
+#include <algorithm>
+
+namespace deadkeys {
+
+ByteString Screen::RowText(int row) const {
+  const auto& cells = cells_[row - 1];
+  std::size_t length = cells.size();
+  while (length > 0 && cells[length - 1].byte == ' ') --length;
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cells[i].byte);
+  return ByteString(text);
+}
+
+void Screen::Clear() {
+  cells_ = kBlankGrid;
+  row_ = 1;
+  column_ = 1;
+  row_pending_ = false;
+}
+
+void Screen::Print(std::string_view bytes) {
+  int room = kColumns + 1 - column_;
+  if (bytes.size() <= static_cast<std::size_t>(kColumns) && static_cast<int>(bytes.size()) > room) {
+    NewLine();
+  }
+  PrintRaw(bytes);
+}
+
+void Screen::PrintRaw(std::string_view bytes) {
+  for (char byte : bytes) PutByte(static_cast<std::uint8_t>(byte));
+}
+
+void Screen::PutByte(std::uint8_t byte) {
+  // A full row wraps only when the next byte comes, so a text that ends in column 80 and a
+  // NewLine after it take one row, not two.
+  if (column_ > kColumns) NewLine();
+  cells_[row_ - 1][column_ - 1] = Cell{byte, text_colour_};
+  ++column_;
+  row_pending_ = true;
+}
+
+void Screen::NewLine() {
+  finished_rows_.push_back(RowText(row_));
+  row_pending_ = false;
+  column_ = 1;
+  if (row_ == kRows) {
+    ScrollUp();
+  } else {
+    ++row_;
+  }
+}
+
+void Screen::ScrollUp() {
+  std::copy(cells_.begin() + 1, cells_.end(), cells_.begin());
+  cells_[kRows - 1] = kBlankGrid[0];
+}
+
+void Screen::EraseBack() {
+  if (column_ > 1) {
+    --column_;
+  } else if (row_ > 1) {
+    --row_;
+    column_ = kColumns;
+  } else {
+    return;
+  }
+  cells_[row_ - 1][column_ - 1] = Cell{' ', text_colour_};
+}
+
+void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {
+  rows->clear();
+  rows->swap(finished_rows_);
+}
+
+ByteString Screen::TakePendingRow() {
+  row_pending_ = false;
+  return RowText(row_);
+}
+
+}  // namespace deadkeys
