@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "config/configuration.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
@@ -13,7 +14,7 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kGroups = 5;
+constexpr int kGroups = Configuration::kGroups;
 constexpr int kLinesNeeded = 2 * kGroups;
 constexpr char kBlank = ' ';
 

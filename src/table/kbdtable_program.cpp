@@ -5,7 +5,7 @@
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
-#include "table/config_text.h"
+#include "config/config_reader.h"
 #include "table/kbdtable_options.h"
 #include "table/known_layouts.h"
 #include "table/rewrite_preview.h"
@@ -159,7 +159,7 @@ class Kbdtable {
       host_.out << FormatCheckMessage(config_path, message) << "\n";
     }
     if (messages.empty()) {
-      std::optional<Configuration> configuration = ReadConfigurationText(*text);
+      std::optional<Configuration> configuration = ParseConfiguration(*text);
       int entries = configuration ? configuration->result_string.Length() : 0;
       host_.out << config_path << ": no problems found (" << entries << " entries)\n";
     }

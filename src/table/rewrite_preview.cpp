@@ -5,7 +5,7 @@
 
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
-#include "table/config_text.h"
+#include "config/config_reader.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -49,7 +49,7 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
       return preview;
     }
   }
-  std::optional<Configuration> configuration = ReadConfigurationText(configuration_text);
+  std::optional<Configuration> configuration = ParseConfiguration(configuration_text);
   if (!configuration) {
     preview.refusal = "the configuration has fewer than ten lines";
     return preview;

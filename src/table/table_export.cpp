@@ -6,7 +6,7 @@
 
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
-#include "table/config_text.h"
+#include "config/config_reader.h"
 #include "table/known_layouts.h"
 #include "table/table_show.h"
 
@@ -208,7 +208,7 @@ std::string PlannedResults(const Plan& plan) {
 // Reads the text back as the program would and names the first planned entry it does not give.
 std::optional<std::string> RoundTripFault(const CompositionTable& table, const Plan& plan,
                                           const std::string& text, CodePage code_page) {
-  std::optional<Configuration> read = ReadConfigurationText(text);
+  std::optional<Configuration> read = ParseConfiguration(text);
   std::string pairs = PlannedPairs(table, plan);
   std::string results = PlannedResults(plan);
   std::string read_pairs, read_results;
