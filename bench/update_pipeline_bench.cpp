@@ -58,7 +58,7 @@ void RunPipeline(FileServices& files) {
   files.CloseFile(2);
   int table_start = FindTableStart(image);
   ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
-  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string, 1.0f);
+  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string, 1);
   WriteLayout(files, 3, kLayoutPath, new_image);
 }
 

@@ -41,7 +41,11 @@ TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
     TempDrive drive;
     PosixHostFiles host;
     FileServices files(host, drive.root().string());
-    RunContext run{console, files, c.stage, c.language_code};
+    const KnownLayout* layout = nullptr;
+    for (const KnownLayout& known : kKnownLayouts) {
+      if (c.language_code == known.language_code) layout = &known;
+    }
+    RunContext run{console, files, c.stage, layout};
     try {
       HandleError(run, c.error_number);
     } catch (const RunEnded& end) {

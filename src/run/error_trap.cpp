@@ -10,7 +10,8 @@ namespace {
 // configuration file otherwise; both of the chosen keyboard.
 ByteString TrapFileName(const RunContext& run) {
   std::string extension = run.stage == kStageOpeningLayout ? ".kbd" : ".txt";
-  return ByteString("kbd" + run.language_code + extension);
+  const KnownLayout& layout = run.layout ? *run.layout : kKnownLayouts.front();
+  return ByteString("kbd" + std::string(layout.language_code) + extension);
 }
 }  // namespace
 

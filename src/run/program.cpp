@@ -14,8 +14,7 @@ int RunProgram(Console& console, FileServices& files) {
   try {
     // The error trap is armed once, here, before anything else happens.
     try {
-      KeyboardSelection selection = RunEntryDialogue(run);
-      RunUpdate(run, selection);
+      RunUpdate(run, RunEntryDialogue(run));
     } catch (const RaisedError& error) {
       HandleError(run, error.number);
     } catch (const std::bad_alloc&) {

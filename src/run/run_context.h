@@ -2,8 +2,7 @@
 // tells the error trap where a failure happened; and the way a run ends.
 #pragma once
 
-#include <string>
-
+#include "layout/known_layouts.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 
@@ -27,8 +26,8 @@ struct RunContext {
   Console& console;
   FileServices& files;
   int stage = kStageSettingScreen;
-  // "sp" or "po" once the keyboard is chosen; names the files in the trap's messages.
-  std::string language_code = "sp";
+  // The keyboard once it is chosen; its files are named in the trap's messages.
+  const KnownLayout* layout = nullptr;
 };
 
 // Thrown by EndRun; caught where the run started, which returns the status.

@@ -3,11 +3,11 @@
 // the completion screen.
 #pragma once
 
-#include "run/keyboard_selection.h"
+#include "layout/known_layouts.h"
 #include "run/run_context.h"
 
 namespace deadkeys {
 
-[[noreturn]] void RunUpdate(RunContext& run, const KeyboardSelection& selection);
+[[noreturn]] void RunUpdate(RunContext& run, const KnownLayout& layout);
 
 }  // namespace deadkeys

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "config/configuration.h"
+#include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
@@ -138,10 +139,10 @@ class Checker {
 
   int CountEntries(const ConfigLine& results, std::size_t blank, int entries_before) {
     int entries = entries_before + static_cast<int>(std::min(blank, results.AsRead().size()));
-    if (entries_before <= kMaxEntries && entries > kMaxEntries) {
+    if (entries_before <= layout_format::kMaxEntries && entries > layout_format::kMaxEntries) {
       first_line_past_limit_ = results.number;
     }
-    if (results.number == kLinesNeeded && entries > kMaxEntries) {
+    if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
       Report(first_line_past_limit_, "the configuration gives " + Number(entries) +
                                          " entries (the 256th on this line); a layout holds at "
                                          "most 255");

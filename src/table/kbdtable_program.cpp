@@ -6,8 +6,8 @@
 #include "table/composition_table.h"
 #include "table/config_check.h"
 #include "config/config_reader.h"
+#include "layout/known_layouts.h"
 #include "table/kbdtable_options.h"
-#include "table/known_layouts.h"
 #include "table/rewrite_preview.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
@@ -170,7 +170,8 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
+    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
+    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
     RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";

@@ -4,10 +4,11 @@
 #include <array>
 #include <optional>
 
+#include "layout/known_layouts.h"
+#include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
 #include "config/config_reader.h"
-#include "table/known_layouts.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -145,9 +146,9 @@ void CountFault(const Plan& plan, std::vector<Fault>& faults) {
   int entries = 0;
   for (int group = 0; group < kGroups; ++group) {
     for (const PlannedEntry& entry : plan[group]) {
-      if (++entries == kMaxEntries + 1) {
+      if (++entries == layout_format::kMaxEntries + 1) {
         faults.push_back({entry.old_number, group + 1,
-                          "the rebuilt table would hold more than " + std::to_string(kMaxEntries) +
+                          "the rebuilt table would hold more than " + std::to_string(layout_format::kMaxEntries) +
                               " entries"});
       }
     }
@@ -254,16 +255,16 @@ std::vector<bool> KeptInOrder(const std::vector<int>& old_numbers) {
 
 void SizeFieldDifference(const CompositionTable& table, const Plan& plan,
                          std::vector<std::string>& differences) {
-  std::optional<float> keyboard = KeyboardForTableStart(table.table_start);
+  const KnownLayout* keyboard = KnownLayoutForTableStart(table.table_start);
   if (!keyboard || !table.size_field) return;
   ByteString rebuilt = ComposeLayout(table.image, table.table_start,
                                      ByteString(PlannedPairs(table, plan)),
-                                     ByteString(PlannedResults(plan)), *keyboard);
-  int size_field = rebuilt.At(13) + 256 * rebuilt.At(14);
+                                     ByteString(PlannedResults(plan)), keyboard->choice);
+  int size_field = ReadSizeField(rebuilt).value_or(0);
   if (size_field == *table.size_field) return;
   differences.push_back("the size field goes from " + std::to_string(*table.size_field) + " to " +
                         std::to_string(size_field) + ", as the program writes it for the " +
-                        KeyboardName(*keyboard) + " layout");
+                        keyboard->name + " layout");
 }
 
 // Whether the old table had more entries of this entry's dead key after it.
