@@ -9,7 +9,7 @@
 #include <string>
 
 #include "services/text/error.h"
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"
@@ -292,8 +292,8 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
   {
     drive.Put(kSpanishLayout, old);
     drive.Put(kSpanishConfig, CommonConfig());
-    PosixHostFiles real;
-    FaultyHostFiles counting(real);
+    std::unique_ptr<HostFiles> real = MakeHostFiles();
+    FaultyHostFiles counting(*real);
     ASSERT_EQ(RunWith(counting, "1\r"), 0);
     calls_of_a_good_run = counting.Calls();
   }
@@ -303,8 +303,8 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
     drive.Put(kSpanishLayout, old);
     drive.Put(kSpanishConfig, CommonConfig());
     display = FakeDisplay();
-    PosixHostFiles real;
-    FaultyHostFiles faulty(real, k, kMediaError);
+    std::unique_ptr<HostFiles> real = MakeHostFiles();
+    FaultyHostFiles faulty(*real, k, kMediaError);
     EXPECT_EQ(RunWith(faulty, "1\r"), 1);
     ASSERT_TRUE(faulty.FailedCall().has_value());
     SCOPED_TRACE(HostCallName(*faulty.FailedCall()));

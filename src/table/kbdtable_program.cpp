@@ -101,7 +101,7 @@ class Kbdtable {
 
   int Export() {
     const std::string& path = options_.files[0];
-    if (options_.output && host_.same_file(*options_.output, path)) {
+    if (options_.output && host_.files.SameFile(*options_.output, path)) {
       Error(*options_.output, "is the layout file itself; the export would overwrite it");
       return kExitProblems;
     }
