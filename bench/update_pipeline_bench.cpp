@@ -14,7 +14,7 @@
 #include "layout/pair_builder.h"
 #include "services/files/files.h"
 #include "services/posix/host_files_posix.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

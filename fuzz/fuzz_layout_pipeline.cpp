@@ -13,7 +13,7 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "support/fake_console.h"
 
 using namespace deadkeys;

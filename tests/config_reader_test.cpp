@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
