@@ -5,6 +5,7 @@
 #include "layout/known_layouts.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
+#include "services/host/exit_status.h"
 
 namespace deadkeys {
 
@@ -14,12 +15,6 @@ enum RunStage : int {
   kStageUpdating = 2,  // from the opening of the configuration file to the end
   kStageDialogue = 3,
   kStageSettingScreen = 4,
-};
-
-enum ExitStatus : int {
-  kExitDone = 0,       // nothing to do, or the update completed
-  kExitFailed = 1,     // the error trap or a refusal ended the run
-  kExitBadOptions = 2,
 };
 
 struct RunContext {

@@ -64,9 +64,10 @@ class Checker {
       Report(line.number, "byte 0x1A at position " + Number(*line.end_of_file_mark) +
                               " ends the file; nothing after it is read");
     }
-    if (line.bytes.size() >= static_cast<std::size_t>(kLongestReadLine)) {
-      Report(line.number, "the line has " + Bytes(line.bytes.size()) +
-                              "; a line holds at most 254 (the reader cuts it after 255)");
+    if (line.bytes.size() >= kLongestReadLine) {
+      Report(line.number, "the line has " + Bytes(line.bytes.size()) + "; a line holds at most " +
+                              Number(kLongestReadLine - 1) + " (the reader cuts it after " +
+                              Number(kLongestReadLine) + ")");
     }
     if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
       ReportUtf8(line, *sequence);
@@ -143,9 +144,10 @@ class Checker {
       first_line_past_limit_ = results.number;
     }
     if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
-      Report(first_line_past_limit_, "the configuration gives " + Number(entries) +
-                                         " entries (the 256th on this line); a layout holds at "
-                                         "most 255");
+      constexpr std::size_t kLimit = layout_format::kMaxEntries;
+      Report(first_line_past_limit_, "the configuration gives " + Number(entries) + " entries (the " +
+                                         Number(kLimit + 1) + "th on this line); a layout holds at most " +
+                                         Number(kLimit));
     }
     return entries;
   }

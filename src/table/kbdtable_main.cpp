@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "table/kbdtable_program.h"
 
@@ -13,7 +14,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "kbdtable: cannot write to standard output\n";
-    return 1;
+    return deadkeys::kExitFailed;
   }
   return status;
 }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
@@ -16,9 +17,9 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = kExitDone;
+constexpr int kExitProblems = kExitFailed;
+constexpr int kExitUsage = kExitBadOptions;
 // Past this a file is no configuration anyone wrote; only its first ten lines would count.
 constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
 

@@ -9,6 +9,7 @@
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
 #include "config/config_reader.h"
+#include "services/text/text_lines.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -20,7 +21,7 @@ constexpr std::uint8_t kBlank = ' ';
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfFile = '\x1A';
-constexpr std::size_t kLongestLine = 254;  // a line of 255 bytes is cut by the reader
+constexpr std::size_t kLongestLine = kLongestTextLine - 1;  // a longer one is cut by the reader
 
 struct PlannedEntry {
   int old_number = 0;  // 0 for a space entry the old table lacks
@@ -137,7 +138,8 @@ void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults
       }
     }
     if (line.size() > kLongestLine) {
-      fault(kLongestLine, "its line would hold 255 bytes or more, more than the reader keeps");
+      fault(kLongestLine, "its line would hold " + std::to_string(kLongestTextLine) +
+                              " bytes or more, more than the reader keeps");
     }
   }
 }
