@@ -46,11 +46,7 @@ TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
       if (c.language_code == known.language_code) layout = &known;
     }
     RunContext run{console, files, c.stage, layout};
-    try {
-      HandleError(run, c.error_number);
-    } catch (const RunEnded& end) {
-      EXPECT_EQ(end.status, 1);
-    }
+    EXPECT_EQ(HandleError(run, c.error_number), 1);
     std::vector<std::string> rows = display.Rows();
     rows.resize(c.want_rows.size());
     EXPECT_EQ(rows, c.want_rows);

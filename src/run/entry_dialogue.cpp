@@ -22,7 +22,7 @@ void ShowIntroduction(Console& console) {
 
 }  // namespace
 
-const KnownLayout& RunEntryDialogue(RunContext& run) {
+const KnownLayout* RunEntryDialogue(RunContext& run) {
   Console& console = run.console;
   for (;;) {
     run.stage = kStageSettingScreen;
@@ -37,24 +37,15 @@ const KnownLayout& RunEntryDialogue(RunContext& run) {
       console.NewLine();
       console.PrintText(Cp437("    No se ha efectuado ninguna acción"));
       console.NewLine();
-      Closing(run);
+      return nullptr;
     }
     for (const KnownLayout& layout : kKnownLayouts) {
       if (choice == static_cast<float>(layout.choice)) {
         run.layout = &layout;
-        return layout;
+        return &layout;
       }
     }
   }
-}
-
-void Closing(RunContext& run) {
-  Console& console = run.console;
-  console.WaitSeconds(2);
-  console.NewLine();
-  console.PrintText(ByteString("    Puede cerrar esta pantalla con click en [X]"));
-  console.NewLine();
-  EndRun(run, kExitDone);
 }
 
 }  // namespace deadkeys

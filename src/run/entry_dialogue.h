@@ -1,5 +1,4 @@
-// The entry dialogue: the screen set up, the introduction, the keyboard question; and the
-// closing that ends both the no-action reply and a completed update.
+// The entry dialogue: the screen set up, the introduction, the keyboard question.
 #pragma once
 
 #include "layout/known_layouts.h"
@@ -7,11 +6,8 @@
 
 namespace deadkeys {
 
-// Asks until the reply is 0 or picks a known layout; ends the run after 0, returns the layout
-// otherwise (also kept in run).
-const KnownLayout& RunEntryDialogue(RunContext& run);
-
-// The two-second pause, the last line, the end of the run.
-[[noreturn]] void Closing(RunContext& run);
+// Asks until the reply is 0 or picks a known layout; returns the layout (also kept in run), or
+// none after 0, once the screen says that nothing was done.
+const KnownLayout* RunEntryDialogue(RunContext& run);
 
 }  // namespace deadkeys

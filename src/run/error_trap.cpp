@@ -15,7 +15,7 @@ ByteString TrapFileName(const RunContext& run) {
 }
 }  // namespace
 
-void HandleError(RunContext& run, int error_number) {
+int HandleError(RunContext& run, int error_number) {
   Console& console = run.console;
   console.SetLasting(true);
   if (error_number == kIllegalFunctionCall) {
@@ -37,7 +37,7 @@ void HandleError(RunContext& run, int error_number) {
     console.PrintText(ByteString("error no previsto"));
   }
   console.NewLine();
-  EndRun(run, kExitFailed);
+  return EndRun(run, kExitFailed);
 }
 
 }  // namespace deadkeys

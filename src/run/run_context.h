@@ -1,5 +1,6 @@
 // What one run shares between its steps: the console, the files and the stage marker that
-// tells the error trap where a failure happened; and the way a run ends.
+// tells the error trap where a failure happened; and the way a run ends. A step that ends the
+// run returns the status it ends with; only raised errors leave a step by a throw.
 #pragma once
 
 #include "layout/known_layouts.h"
@@ -25,21 +26,16 @@ struct RunContext {
   const KnownLayout* layout = nullptr;
 };
 
-// Thrown by EndRun; caught where the run started, which returns the status.
-struct RunEnded {
-  int status;
-};
-
 // Several line ends in a row, as the screens are laid out.
 inline void NewLines(Console& console, int count) {
   for (int i = 0; i < count; ++i) console.NewLine();
 }
 
-// Closes every file, gives the display back and ends the run.
-[[noreturn]] void EndRun(RunContext& run, int status);
+// The end of every run: every file closed, the display given back. Returns status.
+int EndRun(RunContext& run, int status);
 
 // Prints lines that refuse the update (each on its own row, kept for the normal screen
-// should the display's mode vanish with them) and ends the run as failed.
-[[noreturn]] void Refuse(RunContext& run, std::initializer_list<ByteString> lines);
+// should the display's mode vanish with them); returns the failed status to end the run with.
+[[nodiscard]] int Refuse(RunContext& run, std::initializer_list<ByteString> lines);
 
 }  // namespace deadkeys

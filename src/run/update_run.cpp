@@ -8,7 +8,6 @@
 #include "layout/layout_writer.h"
 #include "layout/rewrite_plan.h"
 #include "layout/version_check.h"
-#include "run/entry_dialogue.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
 
@@ -21,9 +20,9 @@ enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
-[[noreturn]] void RefuseInconsistentGroup(RunContext& run, int group) {
+int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
-  Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
+  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
                    ByteString(" y ") + Digits(2 * group),
                ByteString("    Proceso no completado")});
 }
@@ -45,10 +44,10 @@ void ShowCompletion(Console& console, const KnownLayout& layout, int entries) {
 
 // Acts on a plan that refuses the rewrite: the program's errors go to the error trap, the
 // rest are refused on the screen.
-[[noreturn]] void ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
+int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
   switch (refusal.reason) {
     case RewriteRefusal::kNoSignature:
-      Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+      return Refuse(run, {ByteString("    Fichero kbd incorrecto")});
     case RewriteRefusal::kTableTooEarly:
     case RewriteRefusal::kTooManyEntries:
       RaiseError(kIllegalFunctionCall);
@@ -59,14 +58,14 @@ void ShowCompletion(Console& console, const KnownLayout& layout, int entries) {
     case RewriteRefusal::kDeadKeysWouldChange:
       break;
   }
-  if (refusal.group != 0) RefuseInconsistentGroup(run, refusal.group);
+  if (refusal.group != 0) return RefuseInconsistentGroup(run, refusal.group);
   run.console.NewLine();
-  Refuse(run, {ByteString("    Proceso no completado")});
+  return Refuse(run, {ByteString("    Proceso no completado")});
 }
 
 }  // namespace
 
-void RunUpdate(RunContext& run, const KnownLayout& layout) {
+int RunUpdate(RunContext& run, const KnownLayout& layout) {
   FileServices& files = run.files;
   run.stage = kStageOpeningLayout;
   files.OpenFile(FileMode::kBinary, kLayoutIn, ByteString(layout.layout_path));
@@ -74,21 +73,21 @@ void RunUpdate(RunContext& run, const KnownLayout& layout) {
   files.OpenFile(FileMode::kInput, kConfigIn, ByteString(layout.config_path));
 
   ByteString image = LoadLayout(files, kLayoutIn);
-  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) ActOnRefusal(run, *refusal);
+  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) return ActOnRefusal(run, *refusal);
   Configuration configuration = ReadConfiguration(files, kConfigIn);
   files.CloseFile(kConfigIn);
 
   if (FindTableStart(image) != layout.table_start && !ConfirmOtherVersion(run.console)) {
     run.console.NewLine();
-    Refuse(run, {ByteString("    Proceso no completado")});
+    return Refuse(run, {ByteString("    Proceso no completado")});
   }
   // Every check comes before the write, so a refused table leaves the old file as it was.
   RewritePlan plan = PlanRewrite(image, configuration, layout.choice);
-  if (!plan.Accepted()) ActOnRefusal(run, *plan.refusal);
+  if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
   WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 
   ShowCompletion(run.console, layout, configuration.result_string.Length());
-  Closing(run);
+  return kExitDone;
 }
 
 }  // namespace deadkeys

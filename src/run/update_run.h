@@ -8,6 +8,7 @@
 
 namespace deadkeys {
 
-[[noreturn]] void RunUpdate(RunContext& run, const KnownLayout& layout);
+// Returns kExitDone once the completion screen is shown, kExitFailed after a refusal.
+[[nodiscard]] int RunUpdate(RunContext& run, const KnownLayout& layout);
 
 }  // namespace deadkeys
