@@ -53,12 +53,10 @@ std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusa
   switch (refusal.reason) {
     case RewriteRefusal::kNoSignature:
     case RewriteRefusal::kTableTooEarly: {
+      // The decoded layout has found the same by the same rules; it words it.
       TableProblemKind kind = refusal.reason == RewriteRefusal::kNoSignature ? TableProblemKind::kNoSignature
                                                                               : TableProblemKind::kNoTable;
-      if (const TableProblem* problem = FindProblem(layout, kind)) {
-        return DescribeProblem(layout, *problem, CodePage::kWindows1252);
-      }
-      return "the layout has no table deadkeys can rewrite";
+      return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
     }
     case RewriteRefusal::kGroupMismatch:
       return "deadkeys refuses the configuration: " + Lines(refusal.group) +
