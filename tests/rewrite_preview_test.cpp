@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "deadkeys refuses the configuration: lines 9 and 10 do not give one result per "
                 "base character and the space bar"},
         Refusal{"TooManyEntries", kLayout, ManyEntries(),
-                "the configuration gives more than 255 entries"}),
+                "the configuration gives more than 255 entries"},
+        // The zero result would stand before the last ten bytes, where the next run looks.
+        Refusal{"ZeroResult", kLayout,
+                std::string("aeiou \r\n") + '\0' +
+                    "2345\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\nabcde \r\n12345~\r\n",
+                "deadkeys refuses the configuration: a zero byte in lines 1 and 2 would stand where "
+                "the next run looks for the table's start"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 }  // namespace
