@@ -20,7 +20,6 @@ constexpr int kGroups = Configuration::kGroups;
 constexpr std::uint8_t kBlank = ' ';
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kLongestLine = kLongestTextLine - 1;  // a longer one is cut by the reader
 
 struct PlannedEntry {
@@ -128,14 +127,18 @@ void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults
       const PlannedEntry& entry = group[std::min(position, group.size() - 1)];
       faults.push_back({entry.old_number, static_cast<int>(index / 2) + 1, reason});
     };
-    for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k] == kEndOfFile) {
-        fault(k, what + " 0x1A would end the configuration file");
-      } else if (line[k] == kCarriageReturn && (k == 0 || line[k - 1] != kLineFeed)) {
-        fault(k, what + " is a carriage return, which would end its line");
-      } else if (line[k] == kLineFeed && k == 0 && index > 0) {
-        fault(k, what + " is a line feed at the start of a line, which the reader skips");
-      }
+    // Read back by the reader's own rules: the line end before the line takes the line feeds
+    // it starts with, and a byte that ends the line or the file early stands where it stops.
+    if (index > 0 && NextTextLine("\r" + line, std::string_view::npos, false).consumed > 1) {
+      fault(0, what + " is a line feed at the start of a line, which the reader skips");
+    }
+    for (std::size_t at = 0;;) {
+      std::size_t end = at + NextTextLine(line.substr(at) + "\r", std::string_view::npos, false).length;
+      if (end >= line.size()) break;
+      fault(end, line[end] == kCarriageReturn ? what + " is a carriage return, which would end its line"
+                                              : what + " 0x1A would end the configuration file");
+      // What follows the stop is checked as if the line went on, to name every entry at fault.
+      at = end + 1;
     }
     if (line.size() > kLongestLine) {
       fault(kLongestLine, "its line would hold " + std::to_string(kLongestTextLine) +
