@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
@@ -19,12 +20,19 @@ enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
 
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
+constexpr std::string_view kNotCompleted = "    Proceso no completado";
+
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
 int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
   return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
                    ByteString(" y ") + Digits(2 * group),
-               ByteString("    Proceso no completado")});
+               ByteString(kNotCompleted)});
+}
+
+int RefuseNotCompleted(RunContext& run) {
+  run.console.NewLine();
+  return Refuse(run, {ByteString(kNotCompleted)});
 }
 
 void ShowCompletion(Console& console, const KnownLayout& layout, int entries) {
@@ -58,9 +66,7 @@ int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
     case RewriteRefusal::kDeadKeysWouldChange:
       break;
   }
-  if (refusal.group != 0) return RefuseInconsistentGroup(run, refusal.group);
-  run.console.NewLine();
-  return Refuse(run, {ByteString("    Proceso no completado")});
+  return refusal.group != 0 ? RefuseInconsistentGroup(run, refusal.group) : RefuseNotCompleted(run);
 }
 
 }  // namespace
@@ -78,8 +84,7 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   files.CloseFile(kConfigIn);
 
   if (FindTableStart(image) != layout.table_start && !ConfirmOtherVersion(run.console)) {
-    run.console.NewLine();
-    return Refuse(run, {ByteString("    Proceso no completado")});
+    return RefuseNotCompleted(run);
   }
   // Every check comes before the write, so a refused table leaves the old file as it was.
   RewritePlan plan = PlanRewrite(image, configuration, layout.choice);
