@@ -1,10 +1,9 @@
 #include "layout/layout_writer.h"
 
-#include <algorithm>
 #include <string>
 #include <utility>
 
-#include "layout/layout_image.h"
+#include "layout/layout_format.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
@@ -12,24 +11,27 @@ namespace deadkeys {
 namespace {
 // The size field the layout keeps: the table's bytes plus a base that depends on the keyboard
 // (405 + choice, which is the new length - 28 when the table starts where it is expected).
-int SizeFieldValue(const ByteString& pairs, const ByteString& results, float keyboard_choice) {
-  return results.Length() + pairs.Length() + 432 + static_cast<int>(keyboard_choice) - 27;
+constexpr int kSizeFieldBase = 432 - 27;
+
+int SizeFieldValue(const ByteString& pairs, const ByteString& results, int keyboard) {
+  return results.Length() + pairs.Length() + kSizeFieldBase + keyboard;
 }
 }  // namespace
 
+int ComposedLength(int table_start, int pair_bytes, int results) {
+  // The kept bytes, the count, the marker, the pairs and the results.
+  return TablePositions{table_start}.KeptLength() + 2 + pair_bytes + results;
+}
+
 ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pairs,
-                         const ByteString& results, float keyboard_choice) {
-  if (results.Length() > kMaxEntries) RaiseError(kIllegalFunctionCall);
-  if (table_start - 3 < 0) RaiseError(kIllegalFunctionCall);
-  int size_field = SizeFieldValue(pairs, results, keyboard_choice);
-  // The bytes before the entry count stay where they are: only the table after them is
-  // rewritten, so a 32 KB image is not copied once more.
-  std::string bytes = std::move(image).TakeBytes();
-  bytes.resize(std::min(bytes.size(), static_cast<std::size_t>(table_start - 3)));
-  // A prefix shorter than the field takes only the bytes that fit.
-  const std::size_t field_at = layout_format::kSizeFieldPosition - 1;
-  const char field[] = {static_cast<char>(size_field % 256), static_cast<char>(size_field / 256)};
-  for (std::size_t i = 0; i < 2 && field_at + i < bytes.size(); ++i) bytes[field_at + i] = field[i];
+                         const ByteString& results, int keyboard) {
+  if (results.Length() > layout_format::kMaxEntries) RaiseError(kIllegalFunctionCall);
+  // The kept bytes stay where they are and only the table after them is rewritten, so a
+  // 32 KB image is not copied once for each part joined to it.
+  ByteString prefix = std::move(image);
+  prefix.Truncate(TablePositions{table_start}.KeptLength());
+  WriteSizeField(prefix, SizeFieldValue(pairs, results, keyboard));
+  std::string bytes = std::move(prefix).TakeBytes();
   bytes.reserve(bytes.size() + 2 + pairs.View().size() + results.View().size());
   bytes += static_cast<char>(results.Length());
   bytes += '\0';

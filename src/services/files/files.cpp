@@ -1,11 +1,10 @@
 #include "services/files/files.h"
 
-#include <algorithm>
-#include <string_view>
 #include <utility>
 
 #include "services/files/drive_map.h"
 #include "services/text/error.h"
+#include "services/text/text_lines.h"
 
 namespace deadkeys {
 
@@ -13,10 +12,6 @@ namespace {
 
 // Lines are read from chunks this large, so a text file costs a few host reads.
 constexpr std::size_t kReadAhead = 64 * 1024;
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFileMark = '\x1A';
 
 void RaiseOnFailure(HostStatus status) {
   if (status != kHostOk) RaiseError(status);
@@ -89,59 +84,33 @@ ByteString FileServices::ReadBytes(int count, int file_number) {
   return ByteString(std::move(bytes));
 }
 
-bool FileServices::FillBuffer(OpenedFile& file) {
-  if (file.ended) return false;
-  if (file.position < file.buffer.size()) return true;
-  if (file.host_at_end) return false;
-  file.buffer.clear();
-  file.position = 0;
-  RaiseOnFailure(host_.Read(file.handle, kReadAhead, &file.buffer));
-  // The host gives fewer bytes than asked only at the end, so no further read is needed.
-  file.host_at_end = file.buffer.size() < kReadAhead;
-  return !file.buffer.empty();
-}
-
-bool FileServices::PeekByte(OpenedFile& file, char* byte) {
-  if (!FillBuffer(file)) return false;
-  if (file.buffer[file.position] == kEndOfFileMark) {
-    file.ended = true;
-    return false;
-  }
-  *byte = file.buffer[file.position];
-  return true;
-}
-
 ByteString FileServices::ReadLine(int file_number) {
   OpenedFile& file = Opened(file_number, FileMode::kInput);
-  const std::size_t max_length = kMaxLineLength;
-  std::string line;
-  bool after_line_feed = false;
-  // Whole runs of bytes at a time, up to the next byte that may end the line (a carriage
-  // return or the end-of-file mark): a line costs a few searches, not a call per byte.
-  while (line.size() < max_length && FillBuffer(file)) {
-    std::string_view rest = std::string_view(file.buffer).substr(file.position, max_length - line.size());
-    std::size_t stop = std::min({rest.find(kCarriageReturn), rest.find(kEndOfFileMark), rest.size()});
-    line.append(rest.substr(0, stop));
-    file.position += stop;
-    if (stop > 0) after_line_feed = rest[stop - 1] == kLineFeed;
-    if (stop == rest.size()) continue;
-    if (rest[stop] == kEndOfFileMark) {
-      file.ended = true;
-      break;
+  for (;;) {
+    std::string_view unread = std::string_view(file.buffer).substr(file.position);
+    if (file.ended) unread = {};
+    TextLine line = NextTextLine(unread, kMaxLineLength, !file.ended && !file.host_at_end);
+    if (line.end == TextLine::kEndOfBytes && !file.ended && !file.host_at_end) {
+      ReadAhead(file);
+      continue;
     }
-    ++file.position;
-    // A carriage return ends the line, with the line feeds after it, unless a line feed
-    // came just before it: then it is a byte of the line.
-    if (!after_line_feed) {
-      char byte = 0;
-      while (PeekByte(file, &byte) && byte == kLineFeed) ++file.position;
-      return ByteString(std::move(line));
-    }
-    line += kCarriageReturn;
-    after_line_feed = false;
+    if (line.end == TextLine::kEndOfFileMark) file.ended = true;
+    bool no_line = line.length == 0 && line.end != TextLine::kReturn;
+    if (no_line) RaiseError(kInputPastEnd);
+    ByteString found(unread.substr(0, line.length));
+    file.position += line.consumed;
+    return found;
   }
-  if (line.empty()) RaiseError(kInputPastEnd);
-  return ByteString(std::move(line));
+}
+
+void FileServices::ReadAhead(OpenedFile& file) {
+  file.buffer.erase(0, file.position);
+  file.position = 0;
+  std::string chunk;
+  RaiseOnFailure(host_.Read(file.handle, kReadAhead, &chunk));
+  // The host gives fewer bytes than asked only at the end, so no further read is needed.
+  file.host_at_end = chunk.size() < kReadAhead;
+  file.buffer += chunk;
 }
 
 void FileServices::WriteBytes(int file_number, const ByteString& bytes) {

@@ -44,6 +44,11 @@ ByteString ByteString::Left(int n) const {
   return ByteString(std::string_view(bytes_).substr(0, static_cast<std::size_t>(n)));
 }
 
+void ByteString::Truncate(int n) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  if (static_cast<std::size_t>(n) < bytes_.size()) bytes_.resize(static_cast<std::size_t>(n));
+}
+
 ByteString ByteString::Mid(int position, int n) const {
   if (position < 1 || n < 0) RaiseError(kIllegalFunctionCall);
   if (position > Length()) return ByteString();

@@ -32,6 +32,8 @@ class ByteString {
   ByteString& operator+=(const ByteString& tail);
   // The first n bytes (the whole string when n is beyond its length); raises 5 for n < 0.
   ByteString Left(int n) const;
+  // Left in place: keeps the first n bytes; raises 5 for n < 0.
+  void Truncate(int n);
   // n bytes from position p, fewer where the string ends, empty past the end;
   // raises 5 for p < 1 or n < 0.
   ByteString Mid(int position, int n) const;
