@@ -15,9 +15,9 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
 #include "support/fake_console.h"
 #include "support/layout_images.h"
+#include "support/memory_host_files.h"
 #include "table/kbdtable_program.h"
 
 using namespace deadkeys;
@@ -42,8 +42,7 @@ const std::string kLayout = testing::LayoutFile("\xB4 ` ^ \xA8 ~ ", "\xB4`^\xA8~
 int RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
   std::ostringstream out;
   std::ostringstream err;
-  KbdtableHost host{drive, [](const std::string& a, const std::string& b) { return a == b; }, out,
-                    err};
+  KbdtableHost host{drive, out, err};
   return RunKbdtable(arguments, host);
 }
 

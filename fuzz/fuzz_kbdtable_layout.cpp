@@ -19,8 +19,8 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
 #include "support/fake_console.h"
+#include "support/memory_host_files.h"
 #include "table/composition_table.h"
 #include "table/kbdtable_program.h"
 #include "table/rewrite_preview.h"
@@ -47,8 +47,7 @@ struct KbdtableRun {
 KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
   std::ostringstream out;
   std::ostringstream err;
-  KbdtableHost host{drive, [](const std::string& a, const std::string& b) { return a == b; }, out,
-                    err};
+  KbdtableHost host{drive, out, err};
   KbdtableRun run;
   run.status = RunKbdtable(arguments, host);
   run.out = out.str();
