@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace deadkeys {
 
@@ -87,11 +88,18 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 ByteString Cp437(std::string_view utf8) {
+  // Never longer than the UTF-8, and mostly ASCII, which stands for itself.
   std::string bytes;
+  bytes.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0x20 && lead < 0x7F) {
+      bytes += utf8[i++];
+      continue;
+    }
     bytes += static_cast<char>(Cp437Byte(DecodeUtf8(utf8, i)).value_or('?'));
   }
-  return ByteString(bytes);
+  return ByteString(std::move(bytes));
 }
 
 }  // namespace deadkeys
