@@ -171,8 +171,7 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
-    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
+    int keyboard = PlannedLayoutForTableStart(layout->table_start).choice;
     RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";
