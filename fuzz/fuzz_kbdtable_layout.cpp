@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "layout/layout_image.h"
+#include "layout/known_layouts.h"
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
@@ -55,20 +55,22 @@ KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>
   return run;
 }
 
-// The layout rewritten by deadkeys from the configuration, or nothing when the run failed.
-std::optional<std::string> UpdateWith(const std::string& layout, const std::string& config) {
-  const std::string folder = "/c/WINDOWS/SYSTEM";
+// The layout rewritten by deadkeys from the configuration, or nothing when the run failed. The
+// keyboard is the one the export planned for: the table start's own, else the first.
+std::optional<std::string> UpdateWith(const std::string& layout, const std::string& config,
+                                      const KnownLayout& keyboard) {
+  const std::string stem = std::string("/c/WINDOWS/SYSTEM/KBD") + (keyboard.choice == 1 ? "SP" : "PO");
   MemoryHostFiles host;
-  host.PutFile(folder + "/KBDSP.KBD", layout);
-  host.PutFile(folder + "/KBDSP.TXT", config);
+  host.PutFile(stem + ".KBD", layout);
+  host.PutFile(stem + ".TXT", config);
   FakeDisplay display;
-  // Spanish, and on when the table stands elsewhere than this keyboard has it.
-  FakeKeyboard keyboard("1\rs\r");
+  // On when the table stands elsewhere than this keyboard has it.
+  FakeKeyboard keyboard_keys(std::to_string(keyboard.choice) + "\rs\r");
   FakeTimer timer;
-  Console console(display, keyboard, timer);
+  Console console(display, keyboard_keys, timer);
   FileServices files(host, "/c");
   if (RunProgram(console, files) != 0) return std::nullopt;
-  return host.FileBytes(folder + "/KBDSP.KBD");
+  return host.FileBytes(stem + ".KBD");
 }
 
 // What typing gives: for each dead key and base character with a result, the first such entry's.
@@ -107,7 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // deadkeys refuses a file without the signature whatever the configuration says.
   CompositionTable old_table = DecodeCompositionTable(layout);
   if (old_table.HasProblem(TableProblemKind::kNoSignature)) return 0;
-  std::optional<std::string> rewritten = UpdateWith(layout, *config);
+  std::optional<std::string> rewritten =
+      UpdateWith(layout, *config, PlannedLayoutForTableStart(old_table.table_start));
   Require(rewritten.has_value());
   CompositionTable new_table = DecodeCompositionTable(*rewritten);
   if (exported.err.empty()) {
