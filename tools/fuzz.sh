@@ -18,12 +18,14 @@ cd "$(dirname "$0")/.."
 build=build-fuzz
 findings=$build/findings
 
-# Longest input per target. The key and reply targets need a little over one 255-byte reply;
-# longer inputs only repeat what shorter ones do, at a cost per byte. The others take
-# libFuzzer's default, which still holds a whole configuration.
+# Longest input per target: longer inputs only repeat what shorter ones do, at a cost per byte.
+# The key and reply targets need a little over one 255-byte reply, a layout's table of 255
+# entries fits in 800 bytes; the others take libFuzzer's default, which holds a whole
+# configuration of ten 255-byte lines.
 max_len_of() {
   case "$1" in
     key_decoder | reply_readers) echo 600 ;;
+    kbdtable_layout) echo 1200 ;;
     *) echo 4096 ;;
   esac
 }
