@@ -13,6 +13,7 @@
 #include "services/console_host_posix.h"
 #include "services/files.h"
 #include "services/host_files_posix.h"
+#include "services/standard_streams.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  deadkeys::OpenMissingStandardStreams();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "services/cp437.h"
+#include "support/recording_terminal_state.h"
 
 namespace deadkeys {
 namespace {
@@ -30,8 +31,9 @@ class TranscriptDisplayTest : public ::testing::Test {
 };
 
 TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
-  int ended = 0;
-  TranscriptDisplay display(fds_[1], [&] { ++ended; });
+  std::vector<std::string> calls;
+  RecordingTerminalState state(calls);
+  TranscriptDisplay display(fds_[1], state);
   EXPECT_TRUE(display.CanTakeGraphicsMode());
   display.FinishRow(Cp437("    Este programa amplía"));
   display.EnterGraphicsMode();
@@ -41,8 +43,7 @@ TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   display.FinishRow(ByteString(""));
   display.FinishRow(ByteString("after"));
   display.EndOfRun({ByteString("lasting")});
-  display.EndOfRun({});
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"<restore>"}) << "the input's terminal given back";
   EXPECT_EQ(Written(), "    Este programa amplía\n\nafter\n");
 }
 
@@ -52,7 +53,9 @@ TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
   sigaction(SIGPIPE, &ignore, &old);  // as the host has it
   close(fds_[0]);
   fds_[0] = -1;
-  TranscriptDisplay display(fds_[1]);
+  std::vector<std::string> calls;
+  RecordingTerminalState state(calls);
+  TranscriptDisplay display(fds_[1], state);
   display.FinishRow(ByteString("nobody reads this"));
   display.FinishRow(ByteString("nor this"));
   display.EndOfRun({});

@@ -1,15 +1,13 @@
 #include "services/transcript_display.h"
 
 #include <string>
-#include <utility>
 
 #include "services/cp437.h"
 #include "services/write_all_posix.h"
 
 namespace deadkeys {
 
-TranscriptDisplay::TranscriptDisplay(int fd, std::function<void()> at_end)
-    : fd_(fd), at_end_(std::move(at_end)) {}
+TranscriptDisplay::TranscriptDisplay(int fd, TerminalState& state) : fd_(fd), state_(state) {}
 
 void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (broken_) return;
@@ -18,9 +16,6 @@ void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (!WriteAll(fd_, Cp437ToUtf8(row.View()) + "\n")) broken_ = true;
 }
 
-void TranscriptDisplay::EndOfRun(const std::vector<ByteString>&) {
-  if (at_end_) at_end_();
-  at_end_ = nullptr;
-}
+void TranscriptDisplay::EndOfRun(const std::vector<ByteString>&) { state_.RestoreAll(); }
 
 }  // namespace deadkeys

@@ -2,16 +2,15 @@
 // only each finished row as a line of UTF-8 text, in writing order.
 #pragma once
 
-#include <functional>
-
 #include "services/display.h"
+#include "services/terminal_state.h"
 
 namespace deadkeys {
 
 class TranscriptDisplay : public Display {
  public:
-  // `at_end` runs at the end of the run (to give a terminal on the input its settings back).
-  explicit TranscriptDisplay(int fd, std::function<void()> at_end = {});
+  // `state` is given back at the end of the run (a terminal on the input is in raw mode).
+  TranscriptDisplay(int fd, TerminalState& state);
 
   bool CanTakeGraphicsMode() override { return true; }
   void EnterGraphicsMode() override {}
@@ -22,7 +21,7 @@ class TranscriptDisplay : public Display {
 
  private:
   int fd_;
-  std::function<void()> at_end_;
+  TerminalState& state_;
   bool broken_ = false;  // the reader went away: the rest is dropped
 };
 
