@@ -9,11 +9,11 @@
 
 #include "run/program.h"
 #include "run/run_context.h"
-#include "services/console.h"
-#include "services/console_host_posix.h"
-#include "services/files.h"
-#include "services/host_files_posix.h"
-#include "services/standard_streams.h"
+#include "services/console/console.h"
+#include "services/files/files.h"
+#include "services/host/standard_streams.h"
+#include "services/posix/console_host_posix.h"
+#include "services/posix/host_files_posix.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "services/terminal_state.h"
+#include "services/host/terminal_state.h"
 
 namespace deadkeys {
 
