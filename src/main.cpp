@@ -10,9 +10,9 @@
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
+#include "services/posix/console_host_posix.h"
 #include "services/files/files.h"
 #include "services/host/standard_streams.h"
-#include "services/posix/console_host_posix.h"
 #include "services/posix/host_files_posix.h"
 
 namespace {
