@@ -35,6 +35,7 @@ class PosixKeyboard : public Keyboard {
   void SetWaiting(bool waiting);
 
   int fd_;
+  bool is_terminal_;
   KeyDecoder decoder_;
   ResizeWatch resize_;
   std::function<void(bool)> waiting_;
