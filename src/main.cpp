@@ -82,7 +82,11 @@ int main(int argc, char** argv) {
     deadkeys::PosixHostFiles host_files;
     deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
     deadkeys::FileServices files(host_files, options->drive_c);
-    return deadkeys::RunProgram(console, files);
+    int status = deadkeys::RunProgram(console, files);
+    // Said once the terminal is back, so that it stays readable.
+    host.reset();
+    for (const std::string& notice : files.TakeNotices()) std::fprintf(stderr, "deadkeys: %s\n", notice.c_str());
+    return status;
   } catch (const std::exception& failure) {
     // Not one of the program's own failures; the host's destructor still gives the
     // terminal back before the reason is printed.
