@@ -66,39 +66,33 @@ void SetInput(const termios& settings) {
   }
 }
 
-void Make(TerminalChange change, SequenceBuffer& out) {
+// Each change as the terminal is told it, and its undo; raw input is the keyboard's settings
+// instead of a sequence.
+struct ChangeSequences {
+  const char* make;
+  const char* undo;
+};
+
+ChangeSequences SequencesOf(TerminalChange change) {
   switch (change) {
-    case TerminalChange::kRawInput:
-      out.Flush();
-      SetInput(raw_input);
-      break;
-    case TerminalChange::kAlternateScreen:
-      out.Add(sequences::kEnterAlternateScreen);
-      break;
-    case TerminalChange::kHiddenCursor:
-      out.Add(sequences::kHideCursor);
-      break;
-    case TerminalChange::kColours:
-      break;  // the frames set them
+    case TerminalChange::kRawInput: break;
+    case TerminalChange::kAlternateScreen: return {sequences::kEnterAlternateScreen, sequences::kLeaveAlternateScreen};
+    case TerminalChange::kHiddenCursor: return {sequences::kHideCursor, sequences::kShowCursor};
+    case TerminalChange::kColours: return {"", sequences::kResetColours};  // the frames set them
   }
+  return {"", ""};
+}
+
+void Make(TerminalChange change, SequenceBuffer& out) {
+  if (change != TerminalChange::kRawInput) return out.Add(SequencesOf(change).make);
+  out.Flush();
+  SetInput(raw_input);
 }
 
 void Undo(TerminalChange change, SequenceBuffer& out) {
-  switch (change) {
-    case TerminalChange::kRawInput:
-      out.Flush();
-      SetInput(saved_input);
-      break;
-    case TerminalChange::kAlternateScreen:
-      out.Add(sequences::kLeaveAlternateScreen);
-      break;
-    case TerminalChange::kHiddenCursor:
-      out.Add(sequences::kShowCursor);
-      break;
-    case TerminalChange::kColours:
-      out.Add(sequences::kResetColours);
-      break;
-  }
+  if (change != TerminalChange::kRawInput) return out.Add(SequencesOf(change).undo);
+  out.Flush();
+  SetInput(saved_input);
 }
 
 // Undoes every pushed change, last first, leaving them pushed; async-signal-safe.
