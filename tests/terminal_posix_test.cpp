@@ -212,6 +212,40 @@ TEST(TerminalSessionTest, AnEndingThatNoSignalBringsEndsAsTheSignalWould) {
   EXPECT_FALSE(end.staging_left);
 }
 
+// SIGTSTP gives the terminal back before the process stops; SIGCONT takes it again and asks
+// for a repaint (the terminal here is no controlling terminal, so there is no foreground to
+// wait for).
+TEST(TerminalSessionTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
+  testing::PseudoTerminal terminal;
+  termios before = SettingsOf(terminal.follower());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group with its parent outside, or the stop would be discarded
+    TerminalSession session(terminal.follower(), terminal.follower());
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    session.TakeResize();
+    raise(SIGTSTP);
+    bool repaint = session.TakeResize();
+    char key = 0;
+    if (read(terminal.follower(), &key, 1) != 1) _exit(3);  // waits for the test's checks
+    _exit(repaint ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l" + kLeaveGraphics);
+  EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before)) << "given back while stopped";
+  kill(child, SIGCONT);
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l") << "the alternate screen again";
+  termios again = SettingsOf(terminal.follower());
+  EXPECT_FALSE(again.c_lflag & ICANON) << "raw again";
+  terminal.Type("k");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no repaint was asked for";
+}
+
 // A fault is cleaned up after too, and then ends the process as it would have without us, so
 // that its cause (and a core dump, where allowed) is not lost.
 TEST(TerminalSessionTest, AFaultGivesEverythingBackThenTakesItsDefaultAction) {

@@ -117,7 +117,9 @@ void WakeForRepaint() {
 void RemakeIfForeground() {
   if (!given_back) return;
   int terminal = isatty(output_fd) ? output_fd : input_fd;
-  if (tcgetpgrp(terminal) != getpgrp()) return;
+  // A terminal that is not ours to control (no job control on it) is taken back at once.
+  pid_t foreground = tcgetpgrp(terminal);
+  if (foreground != -1 && foreground != getpgrp()) return;
   SequenceBuffer out;
   for (int i = 0; i < pushed_count; ++i) Make(pushed[i], out);
   out.Flush();
