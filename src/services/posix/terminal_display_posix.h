@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "services/host/display.h"
+#include "services/host/terminal_state.h"
 #include "services/screen/terminal_frame.h"
 #include "services/screen/vga_colours.h"
-#include "services/host/terminal_state.h"
 
 namespace deadkeys {
 

@@ -8,8 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "services/posix/signal_cleanup_posix.h"
+#include "services/posix/write_all_posix.h"
 #include "services/screen/terminal_sequences.h"
 
 namespace deadkeys {
@@ -27,14 +29,15 @@ int wake_read_fd = -1;
 int wake_write_fd = -1;
 
 // The undo stack: the changes made, oldest first. Changed only with the signals held.
-constexpr int kMaxChanges = 4;
+constexpr int kMaxChanges = 4;  // one of each TerminalChange
 TerminalChange pushed[kMaxChanges];
 volatile std::sig_atomic_t pushed_count = 0;
 // Set while a stopped (or stopping) run has given the terminal back; the changes stay pushed
 // so that a continue can make them again.
 volatile std::sig_atomic_t given_back = 0;
 
-// A few sequences gathered into one write; async-signal-safe.
+// A few sequences gathered into one write; async-signal-safe (WriteAll uses only write and
+// poll).
 class SequenceBuffer {
  public:
   void Add(const char* sequence) {
@@ -44,15 +47,7 @@ class SequenceBuffer {
     used_ += length;
   }
   void Flush() {
-    std::size_t done = 0;
-    while (done < used_) {
-      ssize_t written = write(output_fd, bytes_ + done, used_ - done);
-      if (written > 0) {
-        done += static_cast<std::size_t>(written);
-      } else if (!(written < 0 && errno == EINTR)) {
-        break;  // a terminal that went away: nothing better to do on the way out
-      }
-    }
+    WriteAll(output_fd, std::string_view(bytes_, used_));  // a terminal gone: nobody to tell
     used_ = 0;
   }
 
@@ -84,15 +79,21 @@ ChangeSequences SequencesOf(TerminalChange change) {
 }
 
 void Make(TerminalChange change, SequenceBuffer& out) {
-  if (change != TerminalChange::kRawInput) return out.Add(SequencesOf(change).make);
-  out.Flush();
-  SetInput(raw_input);
+  if (change == TerminalChange::kRawInput) {
+    out.Flush();  // what was asked before it goes first
+    SetInput(raw_input);
+  } else {
+    out.Add(SequencesOf(change).make);
+  }
 }
 
 void Undo(TerminalChange change, SequenceBuffer& out) {
-  if (change != TerminalChange::kRawInput) return out.Add(SequencesOf(change).undo);
-  out.Flush();
-  SetInput(saved_input);
+  if (change == TerminalChange::kRawInput) {
+    out.Flush();
+    SetInput(saved_input);
+  } else {
+    out.Add(SequencesOf(change).undo);
+  }
 }
 
 // Undoes every pushed change, last first, leaving them pushed; async-signal-safe.

@@ -6,7 +6,8 @@
 namespace deadkeys {
 
 // One write() when the descriptor takes everything at once; false when it fails for good
-// (a closed pipe, a terminal that went away).
+// (a closed pipe, a terminal that went away). Async-signal-safe: the terminal's signal
+// handlers write through it too.
 bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace deadkeys
