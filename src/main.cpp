@@ -85,7 +85,9 @@ int main(int argc, char** argv) {
     int status = deadkeys::RunProgram(console, files);
     // Said once the terminal is back, so that it stays readable.
     host.reset();
-    for (const std::string& notice : files.TakeNotices()) std::fprintf(stderr, "deadkeys: %s\n", notice.c_str());
+    for (const std::string& notice : files.TakeNotices()) {
+      std::fprintf(stderr, "deadkeys: %s\n", notice.c_str());
+    }
     return status;
   } catch (const std::exception& failure) {
     // Not one of the program's own failures; the host's destructor still gives the

@@ -279,8 +279,8 @@ TEST_F(PosixHostFilesTest, ARewriteByAnUnprivilegedUserKeepsTheSetIdBits) {
       fs::path file = folder / ("layout" + std::to_string(mode));
       WriteFile(file, "old", mode);
       HostFiles::Handle handle = -1;
-      bool done = as_user.CreateStaging(file, &handle) == kHostOk && as_user.Write(handle, "new bytes") == kHostOk &&
-                  as_user.CommitStaging(handle) == kHostOk;
+      bool done = as_user.CreateStaging(file, &handle) == kHostOk &&
+                  as_user.Write(handle, "new bytes") == kHostOk && as_user.CommitStaging(handle) == kHostOk;
       got.push_back(done && ReadFile(file) == "new bytes" ? static_cast<int>(ModeOf(file)) : -1);
     }
     return got;

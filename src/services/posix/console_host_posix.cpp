@@ -11,7 +11,8 @@ namespace deadkeys {
 struct PosixConsoleHost::State {
   State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd) {
     if (isatty(output_fd)) {
-      terminal_display = std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
+      terminal_display =
+          std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
     } else {
       transcript = std::make_unique<TranscriptDisplay>(output_fd, session);
     }

@@ -70,10 +70,14 @@ struct ChangeSequences {
 
 ChangeSequences SequencesOf(TerminalChange change) {
   switch (change) {
-    case TerminalChange::kRawInput: break;
-    case TerminalChange::kAlternateScreen: return {sequences::kEnterAlternateScreen, sequences::kLeaveAlternateScreen};
-    case TerminalChange::kHiddenCursor: return {sequences::kHideCursor, sequences::kShowCursor};
-    case TerminalChange::kColours: return {"", sequences::kResetColours};  // the frames set them
+    case TerminalChange::kRawInput:
+      break;
+    case TerminalChange::kAlternateScreen:
+      return {sequences::kEnterAlternateScreen, sequences::kLeaveAlternateScreen};
+    case TerminalChange::kHiddenCursor:
+      return {sequences::kHideCursor, sequences::kShowCursor};
+    case TerminalChange::kColours:
+      return {"", sequences::kResetColours};  // the frames set them
   }
   return {"", ""};
 }
