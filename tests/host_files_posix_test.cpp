@@ -271,7 +271,9 @@ TEST_F(PosixHostFilesTest, ARewriteKeepsThePermissionBits) {
 TEST_F(PosixHostFilesTest, ARewriteByAnUnprivilegedUserKeepsTheSetIdBits) {
   fs::path folder = At("user");
   fs::create_directory(folder);
-  if (geteuid() == 0) ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  }
   auto modes = InChild(BecomeUnprivileged, [&] {
     std::vector<int> got;
     PosixHostFiles as_user;
