@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "services/posix/write_all_posix.h"
 #include "services/text/cp437.h"
 #include "support/recording_terminal_state.h"
 
@@ -33,7 +34,8 @@ class TranscriptDisplayTest : public ::testing::Test {
 TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   std::vector<std::string> calls;
   RecordingTerminalState state(calls);
-  TranscriptDisplay display(fds_[1], state);
+  FdTextOutput output(fds_[1]);
+  TranscriptDisplay display(output, state);
   EXPECT_TRUE(display.CanTakeGraphicsMode());
   display.FinishRow(Cp437("    Este programa amplía"));
   display.EnterGraphicsMode();
@@ -55,7 +57,8 @@ TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
   fds_[0] = -1;
   std::vector<std::string> calls;
   RecordingTerminalState state(calls);
-  TranscriptDisplay display(fds_[1], state);
+  FdTextOutput output(fds_[1]);
+  TranscriptDisplay display(output, state);
   display.FinishRow(ByteString("nobody reads this"));
   display.FinishRow(ByteString("nor this"));
   display.EndOfRun({});

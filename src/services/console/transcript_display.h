@@ -4,13 +4,14 @@
 
 #include "services/host/display.h"
 #include "services/host/terminal_state.h"
+#include "services/host/text_output.h"
 
 namespace deadkeys {
 
 class TranscriptDisplay : public Display {
  public:
   // `state` is given back at the end of the run (a terminal on the input is in raw mode).
-  TranscriptDisplay(int fd, TerminalState& state);
+  TranscriptDisplay(TextOutput& output, TerminalState& state);
 
   bool CanTakeGraphicsMode() override { return true; }
   void EnterGraphicsMode() override {}
@@ -20,7 +21,7 @@ class TranscriptDisplay : public Display {
   void EndOfRun(const std::vector<ByteString>& lasting_rows) override;
 
  private:
-  int fd_;
+  TextOutput& output_;
   TerminalState& state_;
   bool broken_ = false;  // the reader went away: the rest is dropped
 };

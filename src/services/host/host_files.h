@@ -56,6 +56,10 @@ class HostFiles {
   // that forbids removing, for instance) since the last call, by host path, so that the user
   // can be told to remove them.
   virtual std::vector<std::string> TakeLeftovers() = 0;
+
+  // Whether two host paths name one existing file, links followed: kbdtable never writes its
+  // output over the layout it reads. A host without links compares the paths.
+  virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
 };
 
 }  // namespace deadkeys

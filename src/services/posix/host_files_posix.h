@@ -39,6 +39,7 @@ class PosixHostFiles : public HostFiles {
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
   std::vector<std::string> TakeLeftovers() override;
+  bool SameFile(const std::string& a, const std::string& b) override;
 
  private:
   struct Staging {

@@ -56,6 +56,7 @@ class SequenceBuffer {
   std::size_t used_ = 0;
 };
 
+// Retried when a signal interrupts it; safe in a signal handler.
 void SetInput(const termios& settings) {
   while (tcsetattr(input_fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
