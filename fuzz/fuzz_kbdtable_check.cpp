@@ -5,31 +5,23 @@
 // Input: one byte of choices (bits 0-1: the code page, 1252, 850 or 437; bit 2: check with the
 // layout too), then the configuration bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "kbdtable_harness.h"
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "support/fake_console.h"
 #include "support/layout_images.h"
-#include "support/memory_host_files.h"
-#include "table/kbdtable_program.h"
 
 using namespace deadkeys;
+using fuzzing::Require;
+using fuzzing::RunKbdtableOn;
 
 namespace {
-
-// A broken property names its line, so a finding says which one it broke.
-void Require(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "property on line %d of %s does not hold\n", line, __FILE__);
-  std::abort();
-}
 
 const char* const kCodePages[] = {"1252", "850", "437", "1252"};
 const std::string kFolder = "/c/WINDOWS/SYSTEM";
@@ -38,13 +30,6 @@ const std::string kConfigPath = kFolder + "/KBDSP.TXT";
 
 // A Spanish layout with its table where deadkeys expects it: the space-bar entry of each group.
 const std::string kLayout = testing::LayoutFile("\xB4 ` ^ \xA8 ~ ", "\xB4`^\xA8~");
-
-int RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  KbdtableHost host{drive, out, err};
-  return RunKbdtable(arguments, host);
-}
 
 }  // namespace
 
@@ -59,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   drive.PutFile(kConfigPath, config);
   std::vector<std::string> check = {"check", "--codepage", code_page, kConfigPath};
   if (with_layout) check.push_back(kLayoutPath);
-  int status = RunKbdtableOn(drive, check);
+  int status = RunKbdtableOn(drive, check).status;
   Require(status == 0 || status == 1);
   Require(drive.FileBytes(kLayoutPath) == kLayout);  // check never writes
   Require(drive.OpenHandles() == 0);
@@ -71,6 +56,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console console(display, keyboard, timer);
   FileServices files(drive, "/c");
   Require(RunProgram(console, files) == 0);
-  Require(RunKbdtableOn(drive, {"show", kLayoutPath}) == 0);
+  Require(RunKbdtableOn(drive, {"show", kLayoutPath}).status == 0);
   return 0;
 }

@@ -6,54 +6,30 @@
 //
 // Input: one byte of choices (the code page: 1252, 850 or 437), then the layout bytes.
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "kbdtable_harness.h"
 #include "layout/known_layouts.h"
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "support/fake_console.h"
-#include "support/memory_host_files.h"
 #include "table/composition_table.h"
-#include "table/kbdtable_program.h"
 #include "table/rewrite_preview.h"
 
 using namespace deadkeys;
+using fuzzing::Require;
+using fuzzing::KbdtableRun;
+using fuzzing::RunKbdtableOn;
 
 namespace {
 
-// A broken property names its line, so a finding says which one it broke.
-void Require(bool holds, int line = __builtin_LINE()) {
-  if (holds) return;
-  std::fprintf(stderr, "property on line %d of %s does not hold\n", line, __FILE__);
-  std::abort();
-}
-
 const char* const kCodePages[] = {"1252", "850", "437"};
-
-struct KbdtableRun {
-  int status = 0;
-  std::string out;
-  std::string err;
-};
-
-KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  KbdtableHost host{drive, out, err};
-  KbdtableRun run;
-  run.status = RunKbdtable(arguments, host);
-  run.out = out.str();
-  run.err = err.str();
-  return run;
-}
 
 // The layout rewritten by deadkeys from the configuration, or nothing when the run failed. The
 // keyboard is the one the export planned for: the table start's own, else the first.
