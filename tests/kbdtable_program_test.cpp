@@ -24,11 +24,18 @@ class KbdtableProgramTest : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_};
+                      out_, err_,
+                      [this](const std::string& path, std::string_view bytes)
+                          -> std::optional<HostStatus> {
+                        if (path != "/dev/stdout") return std::nullopt;
+                        device_ += bytes;
+                        return kHostOk;
+                      }};
     return RunKbdtable(arguments, host);
   }
 
   MemoryHostFiles drive_;
+  std::string device_;  // what was written to /dev/stdout
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -42,6 +49,11 @@ TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), kConfiguration);
   EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+
+  // A device takes the bytes as they are: no staging file can replace it.
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/dev/stdout"}), 0);
+  EXPECT_EQ(device_, kConfiguration);
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
@@ -55,7 +67,7 @@ TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
 TEST_F(KbdtableProgramTest, AFailedWriteLeavesNoFile) {
   drive_.SetSpaceLeft(10);
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: no space left on the device\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: disk full\n");
   EXPECT_EQ(drive_.Names("/d"), std::vector<std::string>{"KBDSP.KBD"});
 }
 
@@ -93,7 +105,7 @@ TEST_F(KbdtableProgramTest, ShowSaysByItsStatusWhetherProblemsWereFound) {
 
 TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
   EXPECT_EQ(Run({"show", "/d/NONE.KBD"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: no such file\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: file not found\n");
   EXPECT_EQ(out_.str(), "");
 }
 
@@ -128,6 +140,8 @@ TEST_F(KbdtableProgramTest, ACheckThatFindsProblemsEndsWithStatusOne) {
   EXPECT_EQ(out_.str(),
             "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base characters "
             "must end with one (the blank stands for the space bar)\n"
+            "/d/KBDSP.TXT:10: the result line for dead key 5 has 2 bytes; the blank of its base "
+            "line is at position 1, so the bytes after position 1 are ignored\n"
             "/d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: lines 1 and 2 do not "
             "give one result per base character and the space bar\n");
 }

@@ -26,6 +26,12 @@ class HostFiles {
   virtual HostStatus OpenReadWrite(const std::string& path, Handle* handle) = 0;
   // An existing file for reading only; 53 when it does not exist, 75 when it is a folder.
   virtual HostStatus OpenRead(const std::string& path, Handle* handle) = 0;
+  // Whatever path names, for reading only: a file, or a pipe or device (/dev/stdin) that is
+  // read until it ends, for the companion's command line. Hosts without such things read
+  // files alone.
+  virtual HostStatus OpenReadAny(const std::string& path, Handle* handle) {
+    return OpenRead(path, handle);
+  }
   // A new empty file, opened for reading and writing.
   virtual HostStatus CreateEmpty(const std::string& path, Handle* handle) = 0;
   virtual HostStatus Size(Handle handle, std::int64_t* size) = 0;

@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
   deadkeys::PosixHostFiles files;
-  deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr};
+  deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr,
+                               deadkeys::WriteToDevice};
   int status = deadkeys::RunKbdtable(std::vector<std::string>(argv + 1, argv + argc), host);
   std::cout.flush();
   if (!std::cout) {

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "services/host_files.h"
@@ -18,6 +20,9 @@ struct KbdtableHost {
   std::function<bool(const std::string&, const std::string&)> same_file;
   std::ostream& out;
   std::ostream& err;
+  // Writes bytes to a path that names a device or a pipe (/dev/stdout) rather than a file,
+  // which cannot be replaced through a staging file; nothing when the path is no such thing.
+  std::function<std::optional<HostStatus>(const std::string&, std::string_view)> write_to_device;
 };
 
 // arguments holds what follows the program name.

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "config/config_problems.h"
 #include "layout/layout_image.h"
 #include "services/cp437.h"
 #include "services/utf8.h"
@@ -170,6 +171,13 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       const TableEntry& entry = EntryNumbered(table, problem.entry);
       return NameEntry(entry, code_page) + ": its dead key " + HexByte(entry.dead_key) +
              " is not one of the five";
+    }
+    case TableProblemKind::kRepeatedBase: {
+      const TableEntry& entry = EntryNumbered(table, problem.entry);
+      return NameEntry(entry, code_page) + ": base character " + ShowByte(code_page, entry.base) +
+             " repeats entry " + std::to_string(problem.value) + " of dead key " +
+             std::to_string(table.GroupOf(entry.dead_key)) + "; " +
+             config_problem::OnlyTheFirstIsTyped();
     }
   }
   return "";

@@ -1,0 +1,35 @@
+// How the problems of a configuration file are worded, for every report that names one: the
+// companion's check and the explanation after a run. One wording, so that a user who meets a
+// problem in one place recognises it in the other.
+#pragma once
+
+#include <string>
+
+#include "config/utf8_look.h"
+
+namespace deadkeys {
+
+namespace config_problem {
+
+// "the file ends after line 3; it needs ten, a base line and a result line for each of the
+// five dead keys" (or "the file holds no lines; ...").
+std::string TooFewLines(int lines_found);
+// What a line feed without a carriage return means to the reader.
+std::string LineFeedsDoNotEndLines();
+std::string BaseLineWithoutBlank(int group);
+// A result line shorter than the position of its base line's first blank.
+std::string ResultLineTooShort(int group, std::size_t length, std::size_t blank);
+// A result line longer than that position: its extra bytes are never read.
+std::string ResultLineTooLong(int group, std::size_t length, std::size_t blank);
+// most is the layout's limit.
+// After a base character repeated within a group.
+std::string OnlyTheFirstIsTyped();
+std::string TooManyEntries(int entries, int most);
+// "the line looks like UTF-8 ('á' as C3 A1 at position 1)"; bytes are the line's.
+std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence);
+// What to do about it.
+std::string SaveAsWindows1252();
+
+}  // namespace config_problem
+
+}  // namespace deadkeys
