@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <array>
 
-#include "layout/layout_writer.h"
-#include "services/cp437.h"
-#include "table/config_lines.h"
 #include "config/config_problems.h"
 #include "config/utf8_look.h"
+#include "layout/layout_writer.h"
+#include "services/text/cp437.h"
+#include "table/config_lines.h"
 
 namespace deadkeys {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-#include "services/error.h"
+#include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
 #include "table/config_lines.h"

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
-#include "services/host_files_posix.h"
-#include "services/write_all_posix.h"
+#include "services/posix/host_files_posix.h"
+#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
