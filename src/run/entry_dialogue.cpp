@@ -23,6 +23,8 @@ void ShowIntroduction(Console& console) {
 KeyboardSelection Select(RunContext& run, float choice, const std::string& language_code,
                          int expected_table_start) {
   run.language_code = language_code;
+  run.ending.keyboard = choice == 1 ? "Spanish" : "Portuguese";
+  run.ending.expected_table_start = expected_table_start;
   ByteString stem("c:\\windows\\system\\kbd" + language_code);
   return KeyboardSelection{choice, expected_table_start, stem + ByteString(".kbd"),
                            stem + ByteString(".txt")};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services/console/console.h"
+#include "run/run_ending.h"
 #include "services/files/files.h"
 
 namespace deadkeys {
@@ -29,6 +30,8 @@ struct RunContext {
   int stage = kStageSettingScreen;
   // "sp" or "po" once the keyboard is chosen; names the files in the trap's messages.
   std::string language_code = "sp";
+  // What the run has found so far, for the explanation after it.
+  RunEnding ending{};
 };
 
 // Thrown by EndRun; caught where the run started, which returns the status.

@@ -20,6 +20,8 @@ ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
 [[noreturn]] void RefuseInconsistentGroup(RunContext& run, int group) {
+  run.ending.kind = RunEnding::Kind::kInconsistentGroup;
+  run.ending.group = group;
   run.console.NewLine();
   Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
                    ByteString(" y ") + Digits(2 * group),
@@ -51,12 +53,19 @@ void RunUpdate(RunContext& run, const KeyboardSelection& selection) {
   files.OpenFile(FileMode::kInput, kConfigIn, selection.config_path);
 
   ByteString image = LoadLayout(files, kLayoutIn);
-  if (!HasSignature(image)) Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+  if (!HasSignature(image)) {
+    run.ending.kind = RunEnding::Kind::kWrongSignature;
+    run.ending.layout_start = std::string(image.Left(2).View());
+    Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+  }
   Configuration configuration = ReadConfiguration(files, kConfigIn);
   files.CloseFile(kConfigIn);
+  run.ending.entries = configuration.result_string.Length();
 
   int table_start = FindTableStart(image);
+  run.ending.table_start = table_start;
   if (table_start != selection.expected_table_start && !ConfirmOtherVersion(run.console)) {
+    run.ending.kind = RunEnding::Kind::kOtherVersionRefused;
     run.console.NewLine();
     Refuse(run, {ByteString("    Proceso no completado")});
   }
@@ -69,6 +78,7 @@ void RunUpdate(RunContext& run, const KeyboardSelection& selection) {
                                        selection.keyboard_choice);
   WriteLayout(files, kLayoutOut, selection.layout_path, new_image);
 
+  run.ending.kind = RunEnding::Kind::kCompleted;
   ShowCompletion(run.console, selection, configuration.result_string.Length());
   Closing(run);
 }

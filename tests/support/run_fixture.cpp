@@ -20,7 +20,8 @@ int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
     rows_during_pause = display.Rows();
     palette_during_pause = display.shown.Registers();
   };
-  return RunProgram(console, files);
+  ending = RunEnding{};
+  return RunProgram(console, files, &ending);
 }
 
 }  // namespace deadkeys

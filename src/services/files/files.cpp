@@ -23,46 +23,64 @@ void RaiseOnFailure(HostStatus status) {
 }  // namespace
 
 FileServices::FileServices(HostFiles& host, std::string drive_c)
-    : host_(host), drive_c_(std::move(drive_c)) {}
+    : host_(host), drive_c_(std::move(drive_c)) {
+  facts_.drive_c = drive_c_;
+}
 
 FileServices::~FileServices() { CloseAll(); }
 
-HostFiles::Handle FileServices::OpenOnHost(FileMode mode, const ByteString& dos_path,
-                                           std::string* host_path) {
+HostFiles::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
   HostPath resolved;
-  RaiseOnFailure(ResolveDosPath(host_, drive_c_, dos_path.View(), &resolved));
-  *host_path = resolved.path;
+  HostStatus found = ResolveDosPath(host_, drive_c_, facts.dos_path, &resolved);
+  facts.host_path = resolved.path;
+  if (found != kHostOk) {
+    facts_.missing = resolved.path;
+    RaiseError(found);
+  }
   HostFiles::Handle handle = -1;
+  HostStatus status = kHostOk;
   switch (mode) {
-    case FileMode::kBinary: {
-      HostStatus status = host_.OpenReadWrite(resolved.path, &handle);
+    case FileMode::kBinary:
+      status = host_.OpenReadWrite(resolved.path, &handle);
       // Only a missing file is created; any other refusal stands.
-      if (status == kFileNotFound) status = host_.CreateEmpty(resolved.path, &handle);
-      RaiseOnFailure(status);
+      if (status == kFileNotFound) {
+        status = host_.CreateEmpty(resolved.path, &handle);
+        facts.created = status == kHostOk;
+      }
       break;
-    }
     case FileMode::kInput:
-      RaiseOnFailure(host_.OpenRead(resolved.path, &handle));
+      status = host_.OpenRead(resolved.path, &handle);
       break;
     case FileMode::kOutput:
-      RaiseOnFailure(host_.CreateStaging(resolved.path, &handle));
+      status = host_.CreateStaging(resolved.path, &handle);
       break;
   }
+  if (status == kFileNotFound) facts_.missing = resolved.path;
+  if (status == kAccessDenied) {
+    // A folder refuses as a read-only file does; only a listing tells them apart.
+    std::vector<std::string> names;
+    facts_.is_folder = host_.ListFolder(resolved.path, &names) == kHostOk;
+  }
+  RaiseOnFailure(status);
   return handle;
 }
 
 void FileServices::OpenFile(FileMode mode, int file_number, const ByteString& dos_path) {
   if (file_number < 1 || file_number > kMaxFileNumber) RaiseError(kBadFileNumber);
   if (slots_[file_number]) RaiseError(kFileAlreadyOpen);
-  std::string host_path;
-  HostFiles::Handle handle = OpenOnHost(mode, dos_path, &host_path);
-  slots_[file_number].emplace(mode, handle, std::move(host_path));
+  FileFacts::File& facts = facts_.files[file_number];
+  facts = FileFacts::File{};
+  facts.dos_path = std::string(dos_path.View());
+  facts_.last_file = file_number;
+  HostFiles::Handle handle = OpenOnHost(mode, facts);
+  slots_[file_number].emplace(mode, handle, facts.host_path);
 }
 
 FileServices::OpenedFile& FileServices::Opened(int file_number) {
   if (file_number < 1 || file_number > kMaxFileNumber || !slots_[file_number]) {
     RaiseError(kBadFileNumber);
   }
+  facts_.last_file = file_number;
   return *slots_[file_number];
 }
 
@@ -75,6 +93,7 @@ FileServices::OpenedFile& FileServices::Opened(int file_number, FileMode allowed
 std::int64_t FileServices::FileLength(int file_number) {
   std::int64_t size = 0;
   RaiseOnFailure(host_.Size(Opened(file_number).handle, &size));
+  facts_.files[file_number].length = size;
   return size;
 }
 
@@ -115,12 +134,19 @@ ByteString FileServices::ReadLine(int file_number) {
     ++file.position;
     if (byte == kCarriageReturn && !after_line_feed) {
       while (PeekByte(file, &byte) && byte == kLineFeed) ++file.position;
-      return ByteString(line);
+      return Returned(file_number, line);
     }
     line += byte;
     after_line_feed = byte == kLineFeed;
   }
   if (line.empty()) RaiseError(kInputPastEnd);
+  return Returned(file_number, line);
+}
+
+ByteString FileServices::Returned(int file_number, const std::string& line) {
+  // Only the lines a configuration has are worth keeping; a text file has no more.
+  std::vector<std::string>& lines = facts_.files[file_number].lines;
+  if (lines.size() < kLinesKept) lines.push_back(line);
   return ByteString(line);
 }
 

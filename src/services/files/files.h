@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/text/byte_string.h"
 #include "services/host/host_files.h"
@@ -19,10 +20,30 @@ enum class FileMode {
   kOutput,  // a new version of the file, replacing the old one when it is closed
 };
 
+// What the file services saw of each file number, kept to the end of the run so that a failure
+// can be explained once the run is over. Nothing here changes what the run does.
+struct FileFacts {
+  struct File {
+    std::string dos_path;
+    std::string host_path;       // as found under the drive-C folder (or the name to create)
+    bool created = false;        // this run made it, empty, because it did not exist
+    std::int64_t length = -1;    // the size the last FileLength gave
+    std::vector<std::string> lines;  // every line ReadLine returned, as returned
+  };
+  std::string drive_c;
+  std::array<File, 4> files;     // by file number, 1 to 3
+  int last_file = 0;             // the number the latest operation was about
+  // When a lookup or an open failed: the host path of the first component that was missing,
+  // and whether what stood in the way was a folder.
+  std::string missing;
+  bool is_folder = false;
+};
+
 class FileServices {
  public:
   static constexpr int kMaxFileNumber = 3;
   static constexpr int kMaxLineLength = 255;
+  static constexpr std::size_t kLinesKept = 16;  // in the facts, per file
 
   // drive_c is the host folder that stands for the root of drive C.
   FileServices(HostFiles& host, std::string drive_c);
@@ -46,6 +67,8 @@ class FileServices {
   // leaving the old file as it was. Raises nothing.
   void CloseAll();
 
+  const FileFacts& facts() const { return facts_; }
+
  private:
   struct OpenedFile {
     OpenedFile(FileMode mode, HostFiles::Handle handle, std::string host_path)
@@ -60,13 +83,16 @@ class FileServices {
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
-  HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
+  HostFiles::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
+  // Notes a line in the facts and gives it back.
+  ByteString Returned(int file_number, const std::string& line);
   // The next byte for ReadLine without taking it; false at the end of the file.
   bool PeekByte(OpenedFile& file, char* byte);
 
   HostFiles& host_;
   std::string drive_c_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
+  FileFacts facts_;
 };
 
 }  // namespace deadkeys

@@ -61,6 +61,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalDisplayHooks hooks = {});
 
   bool CanTakeGraphicsMode() override;
+  GraphicsModeRefusal WhyNoGraphicsMode() override;
   void EnterGraphicsMode() override;
   void Show(const Screen& screen) override;
   void FinishRow(const ByteString& row) override;

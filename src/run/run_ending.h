@@ -1,0 +1,39 @@
+// How a run ended and what it knew at that moment: the error number and stage, the refusal,
+// the files and their paths, the counts. Filled where each fact is found, read once after the
+// run, when the terminal is back, to explain the ending; the screens never depend on it.
+#pragma once
+
+#include <string>
+
+#include "services/files/files.h"
+#include "services/host/display.h"
+
+namespace deadkeys {
+
+struct RunEnding {
+  enum class Kind {
+    kNoAction,             // reply 0
+    kCompleted,            // the layout file was rewritten
+    kError,                // the error trap ended the run
+    kWrongSignature,       // "Fichero kbd incorrecto"
+    kOtherVersionRefused,  // the version question was not answered "s"
+    kInconsistentGroup,    // a group's lines cannot give a consistent table
+  };
+  Kind kind = Kind::kNoAction;
+  int error_number = 0;
+  int stage = 0;
+
+  std::string keyboard;          // "Spanish" or "Portuguese", once chosen
+  int expected_table_start = 0;  // where that keyboard's layout has its entries
+  int table_start = 0;           // where the layout's entries start, once found
+  int entries = -1;              // the results the configuration gives, once read
+  std::string layout_start;      // the layout's first two bytes (fewer when it is shorter)
+  int group = 0;                 // the group whose lines a refusal names
+  std::string reason;            // why the group is refused, when the check words it
+
+  std::string reply;             // the last reply typed, as typed
+  GraphicsModeRefusal display;   // why the screen could not be set up
+  FileFacts files;
+};
+
+}  // namespace deadkeys
