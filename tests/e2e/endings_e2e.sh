@@ -60,27 +60,31 @@ act() {
 }
 
 # How the program is started in the pane's shell: its input the terminal, the terminal with
-# hangups ignored (as under nohup), an empty pipe with the terminal as its output, or a
-# terminal type that cannot show the screen.
+# hangups ignored (as under nohup), an empty pipe with the terminal as its output, a terminal
+# type that cannot show the screen, or a window one row too small for it. Its standard error
+# goes to a file, to be compared with the explanation wanted.
 start_line() {
   local how=$1 run term=xterm-256color
   [ "$how" = dumb_terminal ] && term=dumb
-  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive'"
+  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive' 2>'$case_dir/err'"
   case "$how" in
     terminal) ;;
     hangup_ignored) run="trap '' HUP; $run" ;;
     empty_pipe) run="true | $run" ;;
     dumb_terminal) ;;
+    small_window) ;;
   esac
   echo "stty -g >'$case_dir/before'; $run; s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/status'"
 }
 
 # name | drive | started with | steps | exit status (- when the terminal is gone) | layout after
+# | the first line on standard error, when it is checked
 cases=(
   "reply 0|sample|terminal|prompt key:0|0|old"
   "update completed|sample|terminal|prompt key:1|0|new"
   "error trap|no_configuration|terminal|prompt key:1|1|old"
-  "no screen for the terminal|sample|dumb_terminal||1|old"
+  "no screen for the terminal|sample|dumb_terminal||1|old|deadkeys: the terminal cannot show the program's screen: TERM is \"dumb\""
+  "window one row short|sample|small_window||1|old|deadkeys: the terminal window is 80 x 23; the screen needs at least 80 x 24 (columns x rows)"
   "wrong signature|wrong_signature|terminal|prompt key:1|1|old"
   "other version refused|other_version|terminal|prompt key:1 question key:n|1|old"
   "inconsistent table|inconsistent_table|terminal|prompt key:1|1|old"
@@ -131,7 +135,9 @@ end_program() {
 }
 
 run_case() {
-  start_session 80 25 "bash --norc --noprofile"
+  local rows=25
+  [ "$started" = small_window ] && rows=23
+  start_session 80 "$rows" "bash --norc --noprofile"
   t send-keys -t e2e -l "PS1='$ '; clear; echo shell-ready"
   t send-keys -t e2e Enter
   wait_for "shell-ready" >/dev/null
@@ -148,11 +154,12 @@ run_case() {
   check "$name: exit status" "$(cat "$case_dir/status")" "$want_status"
   check "$name: terminal settings" "$(cat "$case_dir/after")" "$(cat "$case_dir/before")"
   check "$name: alternate screen, cursor" "$(t display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+  [ -z "$want_explanation" ] || check "$name: explanation" "$(head -n 1 "$case_dir/err")" "$want_explanation"
 }
 
 index=0
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name drive started steps want_status want_layout <<<"$entry"
+  IFS='|' read -r name drive started steps want_status want_layout want_explanation <<<"$entry"
   index=$((index + 1))
   case_dir="$E2E_TMP/case$index"
   mkdir -p "$case_dir"
