@@ -36,7 +36,7 @@ burst_bytes() {
 
 # What is done to the running program, word by word: "prompt" and "question" wait for the
 # keyboard prompt or the version question, "pause" for the completion screen; "key:X" types X
-# and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
+# and Enter; "ctrl-c" types Ctrl-C and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
 # and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
 # window.
 act() {
@@ -51,6 +51,7 @@ act() {
       question) wait_for "seguir?" || return 1 ;;
       pause) wait_for "Esta pantalla debe cerrarse" || return 1 ;;
       key:*) t send-keys -t e2e -l "${step#key:}"; t send-keys -t e2e Enter ;;
+      ctrl-c) t send-keys -t e2e C-c; t send-keys -t e2e Enter ;;
       burst) t send-keys -t e2e -H 31 $(burst_bytes); t send-keys -t e2e Enter ;;
       signal:*) kill -s "${step#signal:}" "$(cat "$case_dir/pid")" ;;
       close) t kill-window -t e2e ;;
@@ -81,6 +82,7 @@ start_line() {
 # | the first line on standard error, when it is checked
 cases=(
   "reply 0|sample|terminal|prompt key:0|0|old"
+  "Ctrl-C is a key: it reads as 0|sample|terminal|prompt ctrl-c|0|old"
   "update completed|sample|terminal|prompt key:1|0|new"
   "error trap|no_configuration|terminal|prompt key:1|1|old"
   "no screen for the terminal|sample|dumb_terminal||1|old|deadkeys: the terminal cannot show the program's screen: TERM is \"dumb\""
