@@ -185,23 +185,46 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
   }
 }
 
-TEST_F(EndingExplanationTest, AnyOtherNumberIsNamedWithItsMeaningAndFile) {
-  drive.Put(kSpanishLayout, MakeLayout(435));
-  drive.Put(kSpanishConfig, CommonConfig());
+TEST_F(EndingExplanationTest, HostFailuresAreNamedWithTheFileTheyConcern) {
+  struct Fault {
+    const char* what;
+    bool layout_present;
+    HostCall call;  // the first call of this kind fails
+    HostStatus failure;
+    std::string lasting;
+    std::string explained;
+  } cases[] = {
+      {"a read error", true, HostCall::kRead, 72, TrapLine(72, "error no previsto"),
+       "deadkeys: error 72 (medium or data error) on {C}/WINDOWS/SYSTEM/KBDSP.KBD"},
+      {"a full disk", true, HostCall::kWrite, 61, TrapLine(61, "error no previsto"),
+       "deadkeys: error 61 (disk full) on {C}/WINDOWS/SYSTEM/KBDSP.KBD"},
+      {"no room for the missing layout", false, HostCall::kCreateEmpty, 75,
+       TrapLine(75, "error no previsto"),
+       "deadkeys: cannot create the missing layout file {C}/WINDOWS/SYSTEM/KBDSP.KBD: its "
+       "folder may not be written (access denied)"},
+  };
   PosixHostFiles real;
-  FaultyHostFiles counting(real);
-  ASSERT_EQ(RunWith(counting, "1\r"), 0);
-  int read_call = 0;
-  for (std::size_t i = 0; i < counting.Log().size() && read_call == 0; ++i) {
-    if (counting.Log()[i].what == HostCall::kRead) read_call = static_cast<int>(i) + 1;
+  for (const Fault& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(drive.root() / "WINDOWS");
+    if (c.layout_present) drive.Put(kSpanishLayout, MakeLayout(435));
+    drive.Put(kSpanishConfig, CommonConfig());
+    FaultyHostFiles counting(real);
+    RunWith(counting, "1\r");
+    int failing = 0;
+    for (std::size_t i = 0; i < counting.Log().size() && failing == 0; ++i) {
+      if (counting.Log()[i].what == c.call) failing = static_cast<int>(i) + 1;
+    }
+    ASSERT_NE(failing, 0);
+    std::filesystem::remove_all(drive.root() / "WINDOWS");
+    if (c.layout_present) drive.Put(kSpanishLayout, MakeLayout(435));
+    drive.Put(kSpanishConfig, CommonConfig());
+    display = FakeDisplay();
+    FaultyHostFiles faulty(real, failing, c.failure);
+    EXPECT_EQ(RunWith(faulty, "1\r"), 1);
+    EXPECT_EQ(LastingRows(), std::vector<std::string>{c.lasting});
+    EXPECT_EQ(ExplainEnding(ending), WithDrive({c.explained}));
   }
-  drive.Put(kSpanishLayout, MakeLayout(435));
-  FaultyHostFiles faulty(real, read_call, 72);
-  EXPECT_EQ(RunWith(faulty, "1\r"), 1);
-  EXPECT_EQ(LastingRows(), std::vector<std::string>{TrapLine(72, "error no previsto")});
-  EXPECT_EQ(ExplainEnding(ending),
-            WithDrive({"deadkeys: error 72 (medium or data error) on "
-                       "{C}/WINDOWS/SYSTEM/KBDSP.KBD"}));
 }
 
 TEST_F(EndingExplanationTest, AConfigurationThatLooksLikeUtf8IsWrittenWithAWarning) {

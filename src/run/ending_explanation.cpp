@@ -151,6 +151,11 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
     return Explanation{file->host_path + " (" + file->dos_path + ") is a folder, not a file", ""};
   }
   if (ending.files.last_file != kLayoutFile) return std::nullopt;
+  if (!file->existed) {
+    return Explanation{"cannot create the missing layout file " + file->host_path +
+                           ": its folder may not be written (access denied)",
+                       ""};
+  }
   return Explanation{"the layout file " + file->host_path +
                          " may not be written (access denied); a file without any write "
                          "permission bit counts as read-only, as the DOS attribute, even for root",

@@ -2,31 +2,8 @@
 # deadkeys' command line as a user meets it: each unusable option named before the usage line,
 # --help and --version first winning, a failed write of them reported, and the explanation of
 # a failed run on standard error while the transcript stays as it was.
-set -u
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/cli_lib.sh"
 usage="usage: deadkeys [--drive-c DIR] [--help] [--version]"
-
-# expect NAME STATUS COMMAND...: the command ends with that status.
-expect() {
-  local name=$1 wanted=$2
-  shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  if [ "$status" -ne "$wanted" ]; then
-    echo "FAIL: $name: status $status, wanted $wanted; stderr: $(cat "$tmp/err")"
-    failures=$((failures + 1))
-  fi
-}
-# same NAME FILE TEXT: the file holds exactly the text.
-same() {
-  if [ "$(cat "$2")" != "$3" ]; then
-    echo "FAIL: $1:"
-    diff <(printf '%s\n' "$3") "$2"
-    failures=$((failures + 1))
-  fi
-}
 
 touch "$tmp/file"
 long="$tmp/$(printf 'x%.0s' $(seq 1 300))"

@@ -1,31 +1,8 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
 # an export that will not overwrite its layout, and the installed programs and manual pages.
-set -u
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/cli_lib.sh"
 system="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
-
-# expect NAME STATUS COMMAND...: the command ends with that status.
-expect() {
-  local name=$1 wanted=$2
-  shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  if [ "$status" -ne "$wanted" ]; then
-    echo "FAIL: $name: status $status, wanted $wanted; stderr: $(cat "$tmp/err")"
-    failures=$((failures + 1))
-  fi
-}
-# same NAME FILE TEXT: the file holds exactly the text.
-same() {
-  if [ "$(cat "$2")" != "$3" ]; then
-    echo "FAIL: $1:"
-    diff <(printf '%s\n' "$3") "$2"
-    failures=$((failures + 1))
-  fi
-}
 
 expect "help" 0 "$KBDTABLE_BIN" --help
 grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures=$((failures + 1)); }

@@ -33,6 +33,7 @@ HostFiles::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts
   HostPath resolved;
   HostStatus found = ResolveDosPath(host_, drive_c_, facts.dos_path, &resolved);
   facts.host_path = resolved.path;
+  facts.existed = resolved.exists;
   if (found != kHostOk) {
     facts_.missing = resolved.path;
     RaiseError(found);

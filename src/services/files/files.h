@@ -26,6 +26,7 @@ struct FileFacts {
   struct File {
     std::string dos_path;
     std::string host_path;       // as found under the drive-C folder (or the name to create)
+    bool existed = false;        // the lookup found it
     bool created = false;        // this run made it, empty, because it did not exist
     std::int64_t length = -1;    // the size the last FileLength gave
     std::vector<std::string> lines;  // every line ReadLine returned, as returned
