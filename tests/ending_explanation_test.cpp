@@ -109,6 +109,13 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        {"deadkeys: " + config + ": the file ends after line 7; it needs ten, a base line and a "
         "result line for each of the five dead keys (a line ends at a carriage return)",
         check}},
+      {"0x1A in line 3", good,
+       ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}), "1\r",
+       {TrapLine(62, "error no previsto")},
+       {"deadkeys: " + config + ": the file ends after line 3; it needs ten, a base line and a "
+        "result line for each of the five dead keys; a byte 0x1A ends the file; nothing after "
+        "it is read",
+        check}},
       {"saved with Unix line ends", good, "a \nx \na \nx \na \nx \na \nx \na \nx \n", "1\r",
        {TrapLine(62, "error no previsto")},
        {"deadkeys: " + config + ": the file ends after line 1; it needs ten, a base line and a "

@@ -29,6 +29,11 @@ std::string TooFewLines(int lines_found) {
   return "the file ends after line " + Number(lines_found) + "; " + needed;
 }
 
+std::string EndOfFileMark(std::optional<std::size_t> position) {
+  std::string where = position ? "byte 0x1A at position " + Number(*position) : "a byte 0x1A";
+  return where + " ends the file; nothing after it is read";
+}
+
 std::string LineFeedsDoNotEndLines() {
   return "a line feed without a carriage return does not end a line; lines must end with CR LF";
 }

@@ -3,6 +3,7 @@
 // problem in one place recognises it in the other.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "config/utf8_look.h"
@@ -14,6 +15,8 @@ namespace config_problem {
 // "the file ends after line 3; it needs ten, a base line and a result line for each of the
 // five dead keys" (or "the file holds no lines; ...").
 std::string TooFewLines(int lines_found);
+// A 0x1A byte, at a position of its line when it is known.
+std::string EndOfFileMark(std::optional<std::size_t> position);
 // What a line feed without a carriage return means to the reader.
 std::string LineFeedsDoNotEndLines();
 std::string BaseLineWithoutBlank(int group);

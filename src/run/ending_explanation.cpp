@@ -9,6 +9,7 @@
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
 #include "run/run_context.h"
+#include "services/text/cp437.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
@@ -106,7 +107,7 @@ std::optional<Explanation> IllegalFunctionCall(const RunEnding& ending) {
 
 std::optional<Explanation> Overflow(const RunEnding& ending) {
   if (ending.stage == kStageDialogue) {
-    return Explanation{"the reply '" + ending.reply +
+    return Explanation{"the reply '" + Cp437ToUtf8(ending.reply) +
                            "' is a number too large to keep; the largest is about 3.4E+38",
                        ""};
   }
@@ -164,12 +165,15 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
 
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   if (ending.files.last_file != kConfigFile) return std::nullopt;
-  const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
+  const FileFacts::File& file = File(ending, kConfigFile);
+  const std::vector<std::string>& lines = file.lines;
   bool line_feeds = false;
   for (const std::string& line : lines) line_feeds = line_feeds || line.find('\n') != line.npos;
   std::string cause = ConfigPath(ending) + ": " +
                       config_problem::TooFewLines(static_cast<int>(lines.size()));
-  if (line_feeds) {
+  if (file.end_of_file_mark) {
+    cause += "; " + config_problem::EndOfFileMark(std::nullopt);
+  } else if (line_feeds) {
     cause += "; " + config_problem::LineFeedsDoNotEndLines();
   } else {
     cause += " (a line ends at a carriage return)";

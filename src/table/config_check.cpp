@@ -59,8 +59,7 @@ class Checker {
 
   void CheckLineRules(const ConfigLine& line) {
     if (line.end_of_file_mark) {
-      Report(line.number, "byte 0x1A at position " + Number(*line.end_of_file_mark) +
-                              " ends the file; nothing after it is read");
+      Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
     if (line.bytes.size() >= static_cast<std::size_t>(kLongestReadLine)) {
       Report(line.number, "the line has " + Bytes(line.bytes.size()) +

@@ -140,6 +140,7 @@ ByteString FileServices::ReadLine(int file_number) {
     line += byte;
     after_line_feed = byte == kLineFeed;
   }
+  facts_.files[file_number].end_of_file_mark = file.ended;
   if (line.empty()) RaiseError(kInputPastEnd);
   return Returned(file_number, line);
 }

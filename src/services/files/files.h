@@ -30,6 +30,7 @@ struct FileFacts {
     bool created = false;        // this run made it, empty, because it did not exist
     std::int64_t length = -1;    // the size the last FileLength gave
     std::vector<std::string> lines;  // every line ReadLine returned, as returned
+    bool end_of_file_mark = false;   // the reading stopped at a 0x1A byte
   };
   std::string drive_c;
   std::array<File, 4> files;     // by file number, 1 to 3
