@@ -93,12 +93,8 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
     std::string upper = UpperAscii(part);
     std::optional<std::string> entry = MatchEntry(names, upper);
     if (!entry) {
-      if (!last) {
-        *resolved = HostPath{JoinHost(folder, upper), false};
-        return kPathNotFound;
-      }
       *resolved = HostPath{JoinHost(folder, upper), false};
-      return kHostOk;
+      return last ? kHostOk : kPathNotFound;
     }
     folder = JoinHost(folder, *entry);
   }

@@ -73,6 +73,8 @@ void FileServices::OpenFile(FileMode mode, int file_number, const ByteString& do
   facts = FileFacts::File{};
   facts.dos_path = std::string(dos_path.View());
   facts_.last_file = file_number;
+  facts_.missing.clear();
+  facts_.is_folder = false;
   HostFiles::Handle handle = OpenOnHost(mode, facts);
   slots_[file_number].emplace(mode, handle, facts.host_path);
 }
