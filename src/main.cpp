@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,9 +13,8 @@
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
-#include "services/posix/console_host_posix.h"
 #include "services/files/files.h"
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 
 namespace {
 
@@ -111,15 +111,15 @@ int main(int argc, char** argv) {
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) return Printed(kHelp);
   if (options->version) return Printed("deadkeys " DEADKEYS_VERSION "\n");
-  auto host = deadkeys::MakePosixConsoleHost();
+  std::unique_ptr<deadkeys::ConsoleSession> host = deadkeys::MakeConsoleSession();
   try {
     deadkeys::RunEnding ending;
     int status = 0;
     {
       deadkeys::ConsoleHost parts = host->Parts();
-      deadkeys::PosixHostFiles host_files;
+      std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
       deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
-      deadkeys::FileServices files(host_files, options->drive_c);
+      deadkeys::FileServices files(*host_files, options->drive_c);
       status = deadkeys::RunProgram(console, files, &ending);
     }
     host.reset();

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "support/layout_images.h"
 
 namespace deadkeys {
@@ -23,19 +23,23 @@ class KbdtableProgramTest : public ::testing::Test {
   int Run(const std::vector<std::string>& arguments) {
     out_.str("");
     err_.str("");
-    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_,
-                      [this](const std::string& path, std::string_view bytes)
-                          -> std::optional<HostStatus> {
-                        if (path != "/dev/stdout") return std::nullopt;
-                        device_ += bytes;
-                        return kHostOk;
-                      }};
+    KbdtableHost host{drive_, out_, err_};
     return RunKbdtable(arguments, host);
   }
 
-  MemoryHostFiles drive_;
-  std::string device_;  // what was written to /dev/stdout
+  // An in-memory drive with one device, /dev/stdout, that keeps what is written to it.
+  class DriveWithDevice : public MemoryHostFiles {
+   public:
+    std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                            std::string_view bytes) override {
+      if (path != "/dev/stdout") return std::nullopt;
+      written += bytes;
+      return kHostOk;
+    }
+    std::string written;
+  };
+
+  DriveWithDevice drive_;
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -52,7 +56,7 @@ TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
 
   // A device takes the bytes as they are: no staging file can replace it.
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/dev/stdout"}), 0);
-  EXPECT_EQ(device_, kConfiguration);
+  EXPECT_EQ(drive_.written, kConfiguration);
   EXPECT_EQ(err_.str(), "");
 }
 

@@ -56,6 +56,11 @@ std::string ResultLineTooLong(int group, std::size_t length, std::size_t blank) 
          ", so the bytes after position " + Number(blank) + " are ignored";
 }
 
+std::string ZeroByte(std::size_t position, const std::string& more) {
+  return "zero byte at position " + Number(position) + more +
+         "; it would move the table's marker on the next run";
+}
+
 std::string OnlyTheFirstIsTyped() { return "only the first can ever be typed"; }
 
 std::string TooManyEntries(int entries, int most) {

@@ -25,6 +25,8 @@ std::string ResultLineTooShort(int group, std::size_t length, std::size_t blank)
 // A result line longer than that position: its extra bytes are never read.
 std::string ResultLineTooLong(int group, std::size_t length, std::size_t blank);
 // most is the layout's limit.
+// "zero byte at position 3", then more (such as how many follow), then what it does.
+std::string ZeroByte(std::size_t position, const std::string& more);
 // After a base character repeated within a group.
 std::string OnlyTheFirstIsTyped();
 std::string TooManyEntries(int entries, int most);

@@ -2,12 +2,13 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #include "config/config_problems.h"
 #include "config/configuration.h"
 #include "config/utf8_look.h"
-#include "layout/layout_image.h"
-#include "layout/layout_writer.h"
+#include "layout/layout_format.h"
+#include "layout/refusal_wording.h"
 #include "run/run_context.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
@@ -18,6 +19,7 @@ namespace {
 
 using Kind = RunEnding::Kind;
 using Cause = GraphicsModeRefusal::Cause;
+using layout_format::kMaxEntries;
 
 constexpr int kLayoutFile = 1;
 constexpr int kConfigFile = 2;
@@ -87,15 +89,19 @@ std::optional<Explanation> UnusableTerminal(const RunEnding& ending) {
   return std::nullopt;
 }
 
+bool RefusedFor(const RunEnding& ending, RewriteRefusal::Reason reason) {
+  return ending.refusal && ending.refusal->reason == reason;
+}
+
 std::optional<Explanation> IllegalFunctionCall(const RunEnding& ending) {
   if (ending.stage == kStageSettingScreen) return UnusableTerminal(ending);
   if (ending.stage != kStageUpdating) return std::nullopt;
-  if (ending.entries > kMaxEntries) {
+  if (RefusedFor(ending, RewriteRefusal::kTooManyEntries)) {
     return Explanation{ConfigPath(ending) + ": " +
                            config_problem::TooManyEntries(ending.entries, kMaxEntries),
                        CheckHint(ending)};
   }
-  if (ending.table_start > 0 && ending.table_start < layout_format::kLowestTableStart) {
+  if (RefusedFor(ending, RewriteRefusal::kTableTooEarly)) {
     return Explanation{LayoutPath(ending) + ": its composition table would start at position " +
                            Number(ending.table_start) +
                            ", too early for the dead keys and the size field before it (" +
@@ -184,6 +190,9 @@ std::optional<Explanation> TooFewLines(const RunEnding& ending) {
 std::optional<Explanation> SpecialError(const RunEnding& ending) {
   switch (ending.error_number) {
     case kIllegalFunctionCall: return IllegalFunctionCall(ending);
+    case kStringTooLong:
+      if (!RefusedFor(ending, RewriteRefusal::kTooLong)) return std::nullopt;
+      return Explanation{LayoutPath(ending) + ": " + DescribeRefusal(*ending.refusal), ""};
     case kOverflow: return Overflow(ending);
     case kFileNotFound:
     case kPathNotFound: return NotFound(ending);
@@ -232,21 +241,55 @@ Explanation OtherVersionRefused(const RunEnding& ending) {
           "kbdtable show " + LayoutPath(ending)};
 }
 
-// The reason the check gives for a group's two lines, when the run did not bring its own.
-std::string GroupReason(const RunEnding& ending) {
-  if (!ending.reason.empty()) return ending.reason;
+// A group's two lines as the configuration gave them; empty when they were not read.
+std::pair<std::string, std::string> GroupLines(const RunEnding& ending, int group) {
   const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
-  std::size_t base = 2 * static_cast<std::size_t>(ending.group) - 2;
-  if (base + 1 >= lines.size()) return "they do not give one result per base character";
-  std::size_t blank = lines[base].find(' ');
-  if (blank == std::string::npos) return config_problem::BaseLineWithoutBlank(ending.group);
-  return config_problem::ResultLineTooShort(ending.group, lines[base + 1].size(), blank + 1);
+  std::size_t base = 2 * static_cast<std::size_t>(group) - 2;
+  if (group < 1 || base + 1 >= lines.size()) return {};
+  return {lines[base], lines[base + 1]};
 }
 
-Explanation InconsistentGroup(const RunEnding& ending) {
-  return {ConfigPath(ending) + " lines " + Number(2 * ending.group - 1) + " and " +
-              Number(2 * ending.group) + ": " + GroupReason(ending),
+// Why a group's lines give a table whose pairs and results disagree, as the check says it.
+std::string MismatchReason(const RunEnding& ending, int group) {
+  auto [base, results] = GroupLines(ending, group);
+  std::size_t blank = base.find(' ');
+  if (blank == std::string::npos) return config_problem::BaseLineWithoutBlank(group);
+  return config_problem::ResultLineTooShort(group, results.size(), blank + 1);
+}
+
+// Where the zero byte stands that the group would put into the table, as the check says it.
+std::string ZeroByteReason(const RunEnding& ending, const RewriteRefusal& refusal) {
+  auto [base, results] = GroupLines(ending, refusal.group);
+  std::size_t blank = base.find(' ');
+  std::size_t used = blank == std::string::npos ? base.size() : blank + 1;
+  std::size_t zero = base.substr(0, used).find('\0');
+  int line = 2 * refusal.group - 1;
+  if (zero == std::string::npos) {
+    zero = results.substr(0, used).find('\0');
+    ++line;
+  }
+  if (zero == std::string::npos) return DescribeRefusal(refusal);
+  return "line " + Number(line) + ": " + config_problem::ZeroByte(zero + 1, "");
+}
+
+Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
+  return {ConfigPath(ending) + " lines " + Number(2 * group - 1) + " and " + Number(2 * group) +
+              ": " + reason,
           CheckHint(ending)};
+}
+
+Explanation Refused(const RunEnding& ending) {
+  const RewriteRefusal& refusal = *ending.refusal;
+  switch (refusal.reason) {
+    case RewriteRefusal::kNoSignature: return WrongSignature(ending);
+    case RewriteRefusal::kGroupMismatch:
+      return GroupRefused(ending, refusal.group, MismatchReason(ending, refusal.group));
+    case RewriteRefusal::kTableWouldMove:
+      if (refusal.group == 0) break;
+      return GroupRefused(ending, refusal.group, ZeroByteReason(ending, refusal));
+    default: break;
+  }
+  return {LayoutPath(ending) + ": " + DescribeRefusal(refusal), "kbdtable show " + LayoutPath(ending)};
 }
 
 // A completed run whose configuration looks like UTF-8 was written as its bytes stand.
@@ -271,9 +314,8 @@ std::vector<std::string> ExplainEnding(const RunEnding& ending) {
     case Kind::kNoAction: return {};
     case Kind::kCompleted: return Utf8Warning(ending);
     case Kind::kError: explanation = Error(ending); break;
-    case Kind::kWrongSignature: explanation = WrongSignature(ending); break;
+    case Kind::kRefused: explanation = Refused(ending); break;
     case Kind::kOtherVersionRefused: explanation = OtherVersionRefused(ending); break;
-    case Kind::kInconsistentGroup: explanation = InconsistentGroup(ending); break;
   }
   std::vector<std::string> lines{"deadkeys: " + explanation.cause};
   if (!explanation.hint.empty()) lines.push_back("hint: " + explanation.hint);

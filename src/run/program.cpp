@@ -13,6 +13,23 @@ namespace deadkeys {
 
 namespace {
 
+// The two-second pause and the last line, after the no-action reply or a completed update.
+void Closing(RunContext& run) {
+  Console& console = run.console;
+  console.WaitSeconds(2);
+  console.NewLine();
+  console.PrintText(ByteString("    Puede cerrar esta pantalla con click en [X]"));
+  console.NewLine();
+}
+
+// The steps of a run, to the status it ends with; a raised error leaves them for the trap.
+int RunSteps(RunContext& run) {
+  const KnownLayout* layout = RunEntryDialogue(run);
+  int status = layout ? RunUpdate(run, *layout) : kExitDone;
+  if (status == kExitDone) Closing(run);
+  return status;
+}
+
 // The facts known only where the error was caught, before the trap prints and ends the run.
 void NoteError(RunContext& run, int error_number) {
   run.ending.kind = RunEnding::Kind::kError;
@@ -23,32 +40,31 @@ void NoteError(RunContext& run, int error_number) {
   }
 }
 
-void HandOver(RunContext& run, RunEnding* ending) {
-  if (!ending) return;
+int HandOver(RunContext& run, RunEnding* ending, int status) {
+  if (!ending) return status;
+  if (run.layout) {
+    run.ending.keyboard = run.layout->name;
+    run.ending.expected_table_start = run.layout->table_start;
+  }
   run.ending.files = run.files.facts();
   run.ending.reply = std::string(run.console.last_reply().View());
   *ending = std::move(run.ending);
+  return status;
 }
 
 }  // namespace
 
 int RunProgram(Console& console, FileServices& files, RunEnding* ending) {
   RunContext run{console, files};
+  // The error trap is armed once, here, before anything else happens.
   try {
-    // The error trap is armed once, here, before anything else happens.
-    try {
-      KeyboardSelection selection = RunEntryDialogue(run);
-      RunUpdate(run, selection);
-    } catch (const RaisedError& error) {
-      NoteError(run, error.number);
-      HandleError(run, error.number);
-    } catch (const std::bad_alloc&) {
-      NoteError(run, kOutOfMemory);
-      HandleError(run, kOutOfMemory);
-    }
-  } catch (const RunEnded& end) {
-    HandOver(run, ending);
-    return end.status;
+    return HandOver(run, ending, EndRun(run, RunSteps(run)));
+  } catch (const RaisedError& error) {
+    NoteError(run, error.number);
+    return HandOver(run, ending, HandleError(run, error.number));
+  } catch (const std::bad_alloc&) {
+    NoteError(run, kOutOfMemory);
+    return HandOver(run, ending, HandleError(run, kOutOfMemory));
   }
 }
 

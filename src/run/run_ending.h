@@ -3,7 +3,10 @@
 // run, when the terminal is back, to explain the ending; the screens never depend on it.
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "layout/rewrite_plan.h"
 
 #include "services/files/files.h"
 #include "services/host/display.h"
@@ -15,9 +18,8 @@ struct RunEnding {
     kNoAction,             // reply 0
     kCompleted,            // the layout file was rewritten
     kError,                // the error trap ended the run
-    kWrongSignature,       // "Fichero kbd incorrecto"
+    kRefused,              // the rewrite plan refused, on the screen
     kOtherVersionRefused,  // the version question was not answered "s"
-    kInconsistentGroup,    // a group's lines cannot give a consistent table
   };
   Kind kind = Kind::kNoAction;
   int error_number = 0;
@@ -28,8 +30,8 @@ struct RunEnding {
   int table_start = 0;           // where the layout's entries start, once found
   int entries = -1;              // the results the configuration gives, once read
   std::string layout_start;      // the layout's first two bytes (fewer when it is shorter)
-  int group = 0;                 // the group whose lines a refusal names
-  std::string reason;            // why the group is refused, when the check words it
+  // Why the rewrite was refused, also when the refusal went to the error trap.
+  std::optional<RewriteRefusal> refusal;
 
   std::string reply;             // the last reply typed, as typed
   GraphicsModeRefusal display;   // why the screen could not be set up

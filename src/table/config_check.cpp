@@ -4,7 +4,9 @@
 #include <array>
 
 #include "config/config_problems.h"
+#include "config/configuration.h"
 #include "config/utf8_look.h"
+#include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
 #include "table/config_lines.h"
@@ -13,7 +15,7 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kGroups = 5;
+constexpr int kGroups = Configuration::kGroups;
 constexpr int kLinesNeeded = 2 * kGroups;
 constexpr char kBlank = ' ';
 
@@ -61,9 +63,10 @@ class Checker {
     if (line.end_of_file_mark) {
       Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
-    if (line.bytes.size() >= static_cast<std::size_t>(kLongestReadLine)) {
-      Report(line.number, "the line has " + Bytes(line.bytes.size()) +
-                              "; a line holds at most 254 (the reader cuts it after 255)");
+    if (line.bytes.size() >= kLongestReadLine) {
+      Report(line.number, "the line has " + Bytes(line.bytes.size()) + "; a line holds at most " +
+                              Number(kLongestReadLine - 1) + " (the reader cuts it after " +
+                              Number(kLongestReadLine) + ")");
     }
     if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
       ReportUtf8(line, *sequence);
@@ -113,9 +116,8 @@ class Checker {
     std::size_t first = used.find('\0');
     if (first == std::string_view::npos) return;
     std::size_t zeros = static_cast<std::size_t>(std::count(used.begin(), used.end(), '\0'));
-    Report(line_number, "zero byte at position " + Number(first + 1) +
-                            MoreOnTheLine(zeros, "zero byte", "zero bytes") +
-                            "; it would move the table's marker on the next run");
+    Report(line_number, config_problem::ZeroByte(
+                            first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
   }
 
   // " (and 3 more repeats on this line)" when a problem occurs more than once on a line.
@@ -138,12 +140,13 @@ class Checker {
 
   int CountEntries(const ConfigLine& results, std::size_t blank, int entries_before) {
     int entries = entries_before + static_cast<int>(std::min(blank, results.AsRead().size()));
-    if (entries_before <= kMaxEntries && entries > kMaxEntries) {
+    if (entries_before <= layout_format::kMaxEntries && entries > layout_format::kMaxEntries) {
       first_line_past_limit_ = results.number;
     }
-    if (results.number == kLinesNeeded && entries > kMaxEntries) {
-      Report(first_line_past_limit_, config_problem::TooManyEntries(entries, kMaxEntries) +
-                                         " (the 256th is on this line)");
+    if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
+      Report(first_line_past_limit_,
+             config_problem::TooManyEntries(entries, layout_format::kMaxEntries) + " (the " +
+                 Number(layout_format::kMaxEntries + 1) + "th is on this line)");
     }
     return entries;
   }

@@ -5,13 +5,14 @@
 #include <optional>
 #include <string_view>
 
+#include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
+#include "config/config_reader.h"
+#include "layout/known_layouts.h"
 #include "table/config_lines.h"
-#include "table/config_text.h"
 #include "table/kbdtable_options.h"
-#include "table/known_layouts.h"
 #include "table/rewrite_preview.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
@@ -20,9 +21,9 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = kExitDone;
+constexpr int kExitProblems = kExitFailed;
+constexpr int kExitUsage = kExitBadOptions;
 
 // Files are read in chunks of this size until their end, so pipes and devices read as files do.
 constexpr std::size_t kReadChunk = 64 * 1024;
@@ -118,7 +119,7 @@ class Kbdtable {
 
   int Export() {
     const std::string& path = options_.files[0];
-    if (options_.output && host_.same_file(*options_.output, path)) {
+    if (options_.output && host_.files.SameFile(*options_.output, path)) {
       Error(*options_.output, "is the layout file itself; the export would overwrite it");
       return kExitProblems;
     }
@@ -146,12 +147,10 @@ class Kbdtable {
   // Through a staging file renamed over the target, so a failure leaves no half file; a
   // device or a pipe (-o /dev/stdout) is written as it is.
   bool Write(const std::string& path, const std::string& bytes) {
-    if (host_.write_to_device) {
-      if (std::optional<HostStatus> written = host_.write_to_device(path, bytes)) {
-        if (*written == kHostOk) return true;
-        Error(path, "cannot write: " + HostFailure(*written));
-        return false;
-      }
+    if (std::optional<HostStatus> written = host_.files.WriteToDevice(path, bytes)) {
+      if (*written == kHostOk) return true;
+      Error(path, "cannot write: " + HostFailure(*written));
+      return false;
     }
     HostFiles::Handle handle = 0;
     HostStatus status = host_.files.CreateStaging(path, &handle);
@@ -184,7 +183,7 @@ class Kbdtable {
       host_.out << FormatCheckMessage(config_path, message) << "\n";
     }
     if (messages.empty()) {
-      std::optional<Configuration> configuration = ReadConfigurationText(*text);
+      std::optional<Configuration> configuration = ParseConfiguration(*text);
       int entries = configuration ? configuration->result_string.Length() : 0;
       host_.out << config_path << ": no problems found (" << entries << " entries)\n";
     }
@@ -195,7 +194,8 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
+    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
+    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
     RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "config/config_problems.h"
+#include "layout/known_layouts.h"
 #include "layout/layout_image.h"
+#include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
-#include "table/known_layouts.h"
 
 namespace deadkeys {
 
@@ -64,8 +65,8 @@ std::string Block(const std::string& heading, const std::vector<const TableEntry
 }
 
 std::string TableStartNote(int table_start) {
-  if (std::optional<float> keyboard = KeyboardForTableStart(table_start)) {
-    return ", as in the " + KeyboardName(*keyboard) + " layout";
+  if (const KnownLayout* keyboard = KnownLayoutForTableStart(table_start)) {
+    return ", as in the " + std::string(keyboard->name) + " layout";
   }
   return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
 }
@@ -150,9 +151,9 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
              " bytes; deadkeys cannot read it";
     case TableProblemKind::kNoSignature:
-      return "the file does not start with \"DS\"; deadkeys refuses it";
+      return DescribeRefusal({RewriteRefusal::kNoSignature}) + "; deadkeys refuses it";
     case TableProblemKind::kNoTable:
-      return "no composition table: no zero byte marks one far enough into the file";
+      return DescribeRefusal({RewriteRefusal::kTableTooEarly});
     case TableProblemKind::kCutShort:
       return "the file ends before the table does: the count (" +
              std::to_string(table.entry_count) + ") needs that many results after the marker, " +

@@ -11,6 +11,7 @@
 
 #include "services/text/byte_string.h"
 #include "services/host/host_files.h"
+#include "services/text/text_lines.h"
 
 namespace deadkeys {
 
@@ -44,7 +45,7 @@ struct FileFacts {
 class FileServices {
  public:
   static constexpr int kMaxFileNumber = 3;
-  static constexpr int kMaxLineLength = 255;
+  static constexpr std::size_t kMaxLineLength = kLongestTextLine;
   static constexpr std::size_t kLinesKept = 16;  // in the facts, per file
 
   // drive_c is the host folder that stands for the root of drive C.
@@ -86,10 +87,8 @@ class FileServices {
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
   HostFiles::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
-  // Notes a line in the facts and gives it back.
-  ByteString Returned(int file_number, const std::string& line);
-  // The next byte for ReadLine without taking it; false at the end of the file.
-  bool PeekByte(OpenedFile& file, char* byte);
+  // Adds the next chunk of the file to what ReadLine has not taken yet.
+  void ReadAhead(OpenedFile& file);
 
   HostFiles& host_;
   std::string drive_c_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,19 @@ class HostFiles {
   virtual HostStatus SyncFolder(const std::string& target) = 0;
   // Closes and removes a staging file that will not be committed; the handle is released.
   virtual HostStatus DiscardStaging(Handle handle) = 0;
+
+  // Whether two host paths name one existing file, links followed: kbdtable never writes its
+  // output over the layout it reads. A host without links compares the paths.
+  virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
+  // Writes the bytes to path when it names an existing device, pipe or socket (such as
+  // /dev/stdout), which a staging file cannot replace; nothing when it names a regular file, a
+  // folder or nothing at all, or on a host without such things.
+  virtual std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                                  std::string_view bytes) {
+    (void)path;
+    (void)bytes;
+    return std::nullopt;
+  }
 };
 
 }  // namespace deadkeys

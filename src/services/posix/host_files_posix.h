@@ -38,6 +38,9 @@ class PosixHostFiles : public HostFiles {
   HostStatus CommitStaging(Handle handle) override;
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                          std::string_view bytes) override;
 
  private:
   struct Staging {

@@ -1,5 +1,3 @@
-#include "table/same_file_posix.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,13 +9,14 @@
 
 namespace deadkeys {
 
-bool SameHostFile(const std::string& a, const std::string& b) {
+bool PosixHostFiles::SameFile(const std::string& a, const std::string& b) {
   struct stat first, second;
   if (stat(a.c_str(), &first) != 0 || stat(b.c_str(), &second) != 0) return false;
   return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
 }
 
-std::optional<HostStatus> WriteToDevice(const std::string& path, std::string_view bytes) {
+std::optional<HostStatus> PosixHostFiles::WriteToDevice(const std::string& path,
+                                                        std::string_view bytes) {
   struct stat status;
   if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
     return std::nullopt;
