@@ -174,6 +174,18 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        {"deadkeys: " + config + " lines 9 and 10: the result line for dead key 5 has 2 bytes; "
         "the blank of its base line is at position 4, so it needs 4",
         check}},
+      {"a zero byte the table would take for its marker", good,
+       ConfigText({"aeiou ", "12345 ", "aeiou ", std::string("1\0" "345 ", 6), "aeiou ",
+                   "12345 ", "aeiou ", "12345 ", "ao ", "12 "}),
+       "1\r", {"    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
+       {"deadkeys: " + config + " lines 3 and 4: line 4: zero byte at position 2; it would "
+        "move the table's marker on the next run",
+        check}},
+      {"the size field of an early table over a dead key", MakeLayout(18), CommonConfig(),
+       "1\rs\r", {kNotCompleted},
+       {"deadkeys: " + layout + ": the table starts so early that the new size field would "
+        "overwrite a dead key",
+        "hint: kbdtable show " + layout}},
       {"no action", good, CommonConfig(), "0\r", {}, {}},
   };
   for (const Ending& c : cases) {
