@@ -15,6 +15,7 @@
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "services/host/host_factory.h"
+#include "services/host/standard_streams.h"
 
 namespace {
 
@@ -107,6 +108,7 @@ void Explain(const deadkeys::RunEnding& ending) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  deadkeys::OpenMissingStandardStreams();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) return Printed(kHelp);
@@ -122,6 +124,7 @@ int main(int argc, char** argv) {
       deadkeys::FileServices files(*host_files, options->drive_c);
       status = deadkeys::RunProgram(console, files, &ending);
     }
+    // Said once the terminal is back, so that it stays readable.
     host.reset();
     Explain(ending);
     return status;

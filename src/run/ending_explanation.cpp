@@ -10,6 +10,7 @@
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "run/run_context.h"
+#include "services/files/file_notices.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
 
@@ -306,9 +307,17 @@ std::vector<std::string> Utf8Warning(const RunEnding& ending) {
   return {};
 }
 
-}  // namespace
+// What did not fail the run but must still be told: after a completed update too.
+void AddNotices(const FileFacts& files, std::vector<std::string>& lines) {
+  if (!files.not_flushed.empty()) {
+    lines.push_back("deadkeys: " + FolderNotFlushed(files.not_flushed, files.flush_failure));
+  }
+  for (const std::string& left : files.staging_left) {
+    lines.push_back("deadkeys: " + StagingFileLeft(left));
+  }
+}
 
-std::vector<std::string> ExplainEnding(const RunEnding& ending) {
+std::vector<std::string> Explained(const RunEnding& ending) {
   Explanation explanation;
   switch (ending.kind) {
     case Kind::kNoAction: return {};
@@ -319,6 +328,14 @@ std::vector<std::string> ExplainEnding(const RunEnding& ending) {
   }
   std::vector<std::string> lines{"deadkeys: " + explanation.cause};
   if (!explanation.hint.empty()) lines.push_back("hint: " + explanation.hint);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> ExplainEnding(const RunEnding& ending) {
+  std::vector<std::string> lines = Explained(ending);
+  AddNotices(ending.files, lines);
   return lines;
 }
 

@@ -11,7 +11,8 @@
 namespace deadkeys {
 
 // The lines to write, each without its line end; none for an ending that needs no word (a
-// completed run gets only a warning, when its configuration looks like UTF-8).
+// completed run gets only a warning, when its configuration looks like UTF-8, and the notices
+// of a rewrite that happened: a folder not flushed, a staging file left).
 std::vector<std::string> ExplainEnding(const RunEnding& ending);
 
 }  // namespace deadkeys

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "services/files/file_notices.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
@@ -165,10 +166,13 @@ class Kbdtable {
     if (status != kHostOk) {
       // A new file cannot be missing: what is missing is its folder.
       Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
+      for (const std::string& leftover : host_.files.TakeLeftovers()) {
+        host_.err << "kbdtable: " << StagingFileLeft(leftover) << "\n";
+      }
       return false;
     }
     if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
-      Error(path, "written, but its folder could not be flushed: " + HostFailure(synced));
+      host_.err << "kbdtable: " << FolderNotFlushed(path, synced) << "\n";
       return false;
     }
     return true;

@@ -154,8 +154,19 @@ void FileServices::CloseFile(int file_number) {
     RaiseOnFailure(host_.Close(file.handle));
     return;
   }
-  RaiseOnFailure(host_.CommitStaging(file.handle));
-  RaiseOnFailure(host_.SyncFolder(file.host_path));
+  HostStatus committed = host_.CommitStaging(file.handle);
+  NoteLeftovers();
+  RaiseOnFailure(committed);
+  if (HostStatus synced = host_.SyncFolder(file.host_path); synced != kHostOk) {
+    facts_.not_flushed = file.host_path;
+    facts_.flush_failure = synced;
+  }
+}
+
+void FileServices::NoteLeftovers() {
+  for (std::string& leftover : host_.TakeLeftovers()) {
+    facts_.staging_left.push_back(std::move(leftover));
+  }
 }
 
 void FileServices::CloseAll() {
@@ -169,6 +180,7 @@ void FileServices::CloseAll() {
     }
     slot.reset();
   }
+  NoteLeftovers();
 }
 
 }  // namespace deadkeys

@@ -40,6 +40,11 @@ struct FileFacts {
   // and whether what stood in the way was a folder.
   std::string missing;
   bool is_folder = false;
+  // What did not fail the run but must be told after it: the folder of a rewritten file that
+  // could not be flushed (the file's host path and the failure), staging files left behind.
+  std::string not_flushed;
+  HostStatus flush_failure = kHostOk;
+  std::vector<std::string> staging_left;
 };
 
 class FileServices {
@@ -63,13 +68,13 @@ class FileServices {
   ByteString ReadLine(int file_number);
   void WriteBytes(int file_number, const ByteString& bytes);
   // Closing an output file puts the new version in place of the old one; when that fails the
-  // old file stays as it was, unless the failure came after the rename (the folder flush).
+  // old file stays as it was. Once the new version is in place the rewrite has happened: a
+  // folder that cannot be flushed after it is a notice, not a failure.
   // A number that is not open is ignored.
   void CloseFile(int file_number);
   // The end of the run: every file closed; an output file that was not closed is discarded,
   // leaving the old file as it was. Raises nothing.
   void CloseAll();
-
   const FileFacts& facts() const { return facts_; }
 
  private:
@@ -89,6 +94,7 @@ class FileServices {
   HostFiles::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
   // Adds the next chunk of the file to what ReadLine has not taken yet.
   void ReadAhead(OpenedFile& file);
+  void NoteLeftovers();
 
   HostFiles& host_;
   std::string drive_c_;
