@@ -12,10 +12,12 @@
 #       Minimises each campaign corpus into the committed seeds (libFuzzer's -merge=1): only
 #       inputs that add coverage are copied in, and the named seeds stay.
 #
-# A finding is printed with its input, which is kept in build-fuzz/findings/.
+# A finding is printed with its input, which is kept in build-fuzz/findings/. FUZZ_BUILD names
+# another build folder, so that a rebuild cannot change the binary under a running campaign
+# (fork mode starts it again for every job).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=build-fuzz
+build=${FUZZ_BUILD:-build-fuzz}
 findings=$build/findings
 
 # Longest input per target: longer inputs only repeat what shorter ones do, at a cost per byte.
