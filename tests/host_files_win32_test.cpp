@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "services/error.h"
-#include "services/files.h"
+#include "services/text/error.h"
+#include "services/files/files.h"
 #include "services/win32/wide_text_win32.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_drive.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "services/error.h"
+#include "services/text/error.h"
 #include "services/win32/control_events_win32.h"
 #include "services/win32/wide_text_win32.h"
 

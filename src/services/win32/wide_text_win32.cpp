@@ -7,7 +7,7 @@
 
 #include <cstdio>
 
-#include "services/utf8.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 

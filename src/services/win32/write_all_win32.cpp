@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "services/write_all_posix.h"
+#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
