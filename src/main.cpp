@@ -7,12 +7,14 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "services/host/host_factory.h"
+#include "services/host/program_start.h"
 
 namespace {
 
@@ -34,17 +36,28 @@ struct Options {
   bool version = false;
 };
 
+// The name is UTF-8 on every host: a plain string would be read in the ANSI code page on
+// Windows.
+bool IsFolder(const std::string& utf8) {
+  try {
+    std::error_code error;
+    return std::filesystem::is_directory(std::filesystem::path(std::u8string(utf8.begin(), utf8.end())), error);
+  } catch (const std::exception&) {
+    return false;  // not a name the host can hold
+  }
+}
+
 // The options, or nothing when they cannot be used (the reason is on standard error).
-std::optional<Options> ParseOptions(int argc, char** argv) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view arg = arguments[i];
     if (arg == "--help") {
       options.help = true;
     } else if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--drive-c" && i + 1 < argc) {
-      options.drive_c = argv[++i];
+    } else if (arg == "--drive-c" && i + 1 < arguments.size()) {
+      options.drive_c = arguments[++i];
     } else if (arg.starts_with("--drive-c=")) {
       options.drive_c = std::string(arg.substr(std::string_view("--drive-c=").size()));
     } else {
@@ -52,8 +65,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       return std::nullopt;
     }
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.drive_c, error)) {
+  if (!IsFolder(options.drive_c)) {
     std::fprintf(stderr, "deadkeys: %s: no such folder\n", options.drive_c.c_str());
     std::fputs(kUsage, stderr);
     return std::nullopt;
@@ -64,7 +76,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Options> options = ParseOptions(argc, argv);
+  std::optional<Options> options = ParseOptions(deadkeys::StartHostProgram(argc, argv));
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) {
     std::fputs(kHelp, stdout);

@@ -1,15 +1,18 @@
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
+#include "services/host/program_start.h"
 #include "table/kbdtable_program.h"
 #include "table/same_file_posix.h"
 
 int main(int argc, char** argv) {
-  deadkeys::PosixHostFiles files;
-  deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr};
-  int status = deadkeys::RunKbdtable(std::vector<std::string>(argv + 1, argv + argc), host);
+  std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);
+  std::unique_ptr<deadkeys::HostFiles> files = deadkeys::MakeHostFiles();
+  deadkeys::KbdtableHost host{*files, deadkeys::SameHostFile, std::cout, std::cerr};
+  int status = deadkeys::RunKbdtable(arguments, host);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "kbdtable: cannot write to standard output\n";

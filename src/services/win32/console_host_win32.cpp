@@ -94,8 +94,6 @@ Win32ConsoleHost::Win32ConsoleHost() : state_(std::make_unique<State>()) {}
 
 Win32ConsoleHost::~Win32ConsoleHost() = default;
 
-Display& Win32ConsoleHost::display() { return state_->display(); }
-Keyboard& Win32ConsoleHost::keyboard() { return *state_->keyboard; }
-Timer& Win32ConsoleHost::timer() { return state_->timer; }
+ConsoleHost Win32ConsoleHost::Parts() { return ConsoleHost{state_->display(), *state_->keyboard, state_->timer}; }
 
 }  // namespace deadkeys

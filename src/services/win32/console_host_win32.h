@@ -6,24 +6,20 @@
 
 #include <memory>
 
-#include "services/host/display.h"
-#include "services/host/keyboard.h"
-#include "services/host/timer.h"
+#include "services/host/host_factory.h"
 
 namespace deadkeys {
 
-class Win32ConsoleHost {
+class Win32ConsoleHost : public ConsoleSession {
  public:
   // Takes the console for the run: only one host may exist at a time.
   Win32ConsoleHost();
   // Gives the console back, should the run not have reached Display::EndOfRun.
-  ~Win32ConsoleHost();
+  ~Win32ConsoleHost() override;
   Win32ConsoleHost(const Win32ConsoleHost&) = delete;
   Win32ConsoleHost& operator=(const Win32ConsoleHost&) = delete;
 
-  Display& display();
-  Keyboard& keyboard();
-  Timer& timer();
+  ConsoleHost Parts() override;
 
  private:
   struct State;
