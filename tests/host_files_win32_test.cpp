@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,6 +14,7 @@
 
 #include "services/text/error.h"
 #include "services/files/files.h"
+#include "services/win32/control_events_win32.h"
 #include "services/win32/wide_text_win32.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_drive.h"
@@ -231,6 +234,22 @@ TEST_F(Win32HostFilesTest, AFailedCallNeverLosesTheOldFile) {
   }
   EXPECT_GT(outcomes[0], 0);
   EXPECT_GT(outcomes[1], 0) << "a failure after the replace was injected too";
+}
+
+// Run only by tests/wine/control_event_wine.sh, which ends it with a console control event
+// while the staging file exists: the handler must remove it before the process ends.
+TEST(Win32ControlEventTest, DISABLED_HoldsAStagingFileUntilAnEventEndsTheProcess) {
+  const char* folder = std::getenv("DEADKEYS_HOLD_FOLDER");
+  ASSERT_NE(folder, nullptr);
+  InstallControlHandler();
+  Win32HostFiles host;
+  HostFiles::Handle handle = 0;
+  ASSERT_EQ(host.CreateStaging(std::string(folder) + "/KBDSP.KBD", &handle), kHostOk);
+  ASSERT_EQ(host.Write(handle, "half"), kHostOk);
+  std::puts("staging file ready");
+  std::fflush(stdout);
+  Sleep(60000);
+  FAIL() << "no control event came";
 }
 
 }  // namespace
