@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
 
@@ -39,8 +39,8 @@ TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
     Console console(display, keyboard, timer);
     console.SetScreenMode(Console::kGraphicsMode);
     TempDrive drive;
-    PosixHostFiles host;
-    FileServices files(host, drive.root().string());
+    std::unique_ptr<HostFiles> host = MakeHostFiles();
+    FileServices files(*host, drive.root().string());
     RunContext run{console, files, c.stage, c.language_code};
     try {
       HandleError(run, c.error_number);
