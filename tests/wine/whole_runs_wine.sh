@@ -91,16 +91,19 @@ check "current folder: layout" "$(cmp "$current/$system/KBDSP.KBD" "$E2E_TMP/spa
 # kbdtable: every command, the export's CR LF bytes, and the same-file refusal.
 layout="$E2E_TMP/spanish/posix/drive/$system/KBDSP.KBD"
 config="$DEADKEYS_SAMPLE_DIR/$system/KBDSP.TXT"
-compare_kbdtable() {
-  local name=$1
-  shift
+# Runs both builds of a program with the same arguments (host paths in each host's form) and
+# compares the exit status and standard output.
+compare_program() {
+  local name=$1 posix_bin=$2 windows_bin=$3
+  shift 3
   local posix_status=0 windows_status=0 args=() arg
-  "$KBDTABLE_POSIX_BIN" "$@" >"$E2E_TMP/$name.posix.out" 2>"$E2E_TMP/$name.posix.err" || posix_status=$?
+  "$posix_bin" "$@" >"$E2E_TMP/$name.posix.out" 2>"$E2E_TMP/$name.posix.err" </dev/null || posix_status=$?
   for arg in "$@"; do
     if [[ "$arg" == /* ]]; then args+=("$(windows_path "$arg")"); else args+=("$arg"); fi
   done
-  wine_run "$KBDTABLE_BIN" "${args[@]}" >"$E2E_TMP/$name.windows.out" 2>"$E2E_TMP/$name.windows.err" || windows_status=$?
-  check "kbdtable $name: exit status" "$windows_status" "$posix_status"
+  wine_run "$windows_bin" "${args[@]}" >"$E2E_TMP/$name.windows.out" 2>"$E2E_TMP/$name.windows.err" </dev/null ||
+    windows_status=$?
+  check "$name: exit status" "$windows_status" "$posix_status"
   # The reports name the files as each host spells them.
   local windows_out posix_out
   windows_out="$(cat "$E2E_TMP/$name.windows.out")"
@@ -108,24 +111,31 @@ compare_kbdtable() {
   for arg in "$@"; do
     if [[ "$arg" == /* ]]; then windows_out="${windows_out//"$(windows_path "$arg")"/"$arg"}"; fi
   done
-  check "kbdtable $name: output" "$windows_out" "$posix_out"
+  check "$name: output" "$windows_out" "$posix_out"
 }
+compare_kbdtable() { compare_program "kbdtable $1" "$KBDTABLE_POSIX_BIN" "$KBDTABLE_BIN" "${@:2}"; }
 compare_kbdtable show show "$layout"
 compare_kbdtable show-850 show --codepage 850 "$layout"
 compare_kbdtable export export "$layout"
 compare_kbdtable check check "$config" "$layout"
 compare_kbdtable bad-command frobnicate
-check "export keeps CR LF" "$(grep -c $'\r$' "$E2E_TMP/export.windows.out")" "10"
-check "export's bytes" "$(cmp "$E2E_TMP/export.posix.out" "$E2E_TMP/export.windows.out" && echo same)" "same"
+check "export keeps CR LF" "$(grep -c $'\r$' "$E2E_TMP/kbdtable export.windows.out")" "10"
+check "export's bytes" "$(cmp "$E2E_TMP/kbdtable export.posix.out" "$E2E_TMP/kbdtable export.windows.out" && echo same)" "same"
 
 exported="$E2E_TMP/exported.txt"
 wine_run "$KBDTABLE_BIN" export "$(windows_path "$layout")" -o "$(windows_path "$exported")"
-check "export -o writes the same bytes" "$(cmp "$exported" "$E2E_TMP/export.posix.out" && echo same)" "same"
+check "export -o writes the same bytes" "$(cmp "$exported" "$E2E_TMP/kbdtable export.posix.out" && echo same)" "same"
 cp "$layout" "$E2E_TMP/layout-before"
 status=0
 wine_run "$KBDTABLE_BIN" export "$(windows_path "$layout")" \
   -o "$(windows_path "$E2E_TMP/spanish/posix/drive/windows/system/kbdsp.kbd")" 2>/dev/null || status=$?
 check "export over its own layout is refused" "$status" "1"
 check "the layout is untouched" "$(cmp "$layout" "$E2E_TMP/layout-before" && echo same)" "same"
+
+# The options of deadkeys.
+compare_program "deadkeys --help" "$DEADKEYS_POSIX_BIN" "$DEADKEYS_BIN" --help
+compare_program "deadkeys --version" "$DEADKEYS_POSIX_BIN" "$DEADKEYS_BIN" --version
+compare_program "deadkeys --bogus" "$DEADKEYS_POSIX_BIN" "$DEADKEYS_BIN" --bogus
+compare_program "deadkeys --drive-c missing" "$DEADKEYS_POSIX_BIN" "$DEADKEYS_BIN" --drive-c "$E2E_TMP/missing"
 
 finish
