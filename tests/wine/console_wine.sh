@@ -33,6 +33,13 @@ check "reply 0 exit status" "$(wait_exit_status)" "0"
 check "layout untouched" "$(cmp "$layout" "$E2E_TMP/old.kbd" && echo same)" "same"
 t kill-server
 
+# A console too small for the screen: the message stays on its own buffer, exit status 1.
+start_session 60 20 "$(wine_command "'$DEADKEYS_BIN' --drive-c '$win_drive'")"
+wait_for "función no válida"
+check "small console message" "$(row 1)" "función no válida            4"
+check "small console exit status" "$(wait_exit_status)" "1"
+t kill-server
+
 # A control event at the prompt and during the pause: the run ends at once with 128 + 2, the
 # layout either untouched or wholly rewritten, no staging file left.
 for moment in prompt pause; do
