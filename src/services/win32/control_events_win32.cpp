@@ -16,11 +16,9 @@ constexpr int kSignalExitBase = 128;
 // The lock is recursive for the main thread (a held step may call another) and is never
 // given back by the handler, which ends the process while holding it.
 CRITICAL_SECTION& Lock() {
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION created;
-    InitializeCriticalSection(&created);
-    return created;
-  }();
+  static CRITICAL_SECTION lock;
+  static const bool initialised = (InitializeCriticalSection(&lock), true);
+  (void)initialised;
   return lock;
 }
 
