@@ -70,6 +70,32 @@ TEST(ConsoleColourTest, CellsCarryTheGlyphAndTheTextColour) {
   EXPECT_EQ(cells[4], (ConsoleCell{L' ', 0})) << "blank cells are the background";
 }
 
+// Input redirected from the null device is no console (the C runtime's isatty says it is a
+// character device, hence a terminal): its keys end at once.
+TEST(StreamKeyboardTest, TheNullDeviceIsNoConsoleAndEndsEveryReply) {
+  HANDLE null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(null, INVALID_HANDLE_VALUE);
+  DWORD mode = 0;
+  EXPECT_FALSE(GetConsoleMode(null, &mode));
+  StreamKeyboard keyboard(null);
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kEndOfInput});
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kEndOfInput});
+  CloseHandle(null);
+}
+
+TEST(StreamKeyboardTest, APipesBytesAreTheKeys) {
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  DWORD written = 0;
+  WriteFile(write_end, "1\r\n\x1b" "2\b", 6, &written, nullptr);
+  CloseHandle(write_end);
+  StreamKeyboard keyboard(read_end);
+  const Key expected[] = {{Key::kByte, '1'}, {Key::kEnter},     {Key::kEraseAll},
+                          {Key::kByte, '2'}, {Key::kEraseLast}, {Key::kEndOfInput}};
+  for (const Key& key : expected) EXPECT_EQ(keyboard.ReadKey(), key);
+  CloseHandle(read_end);
+}
+
 TEST(Win32TimerTest, ThePauseLastsItsTicksAndNoMore) {
   Win32Timer timer;
   auto start = std::chrono::steady_clock::now();
