@@ -12,6 +12,7 @@
 #include "services/screen/screen.h"
 #include "services/text/byte_string.h"
 #include "services/win32/console_display_win32.h"
+#include "services/win32/console_stream_win32.h"
 #include "services/win32/keyboard_win32.h"
 #include "services/win32/timer_win32.h"
 
@@ -193,6 +194,22 @@ TEST_F(RealConsoleTest, TheGridHasABufferOfItsOwnAndTheConsoleComesBack) {
   EXPECT_EQ(ActiveCell(5, 1).Char.UnicodeChar, L'm') << "the console's own buffer is back";
   EXPECT_EQ(ActiveCell(11, 1).Char.UnicodeChar, L'\u00e9') << "with the lasting rows at its cursor";
   EXPECT_EQ(ActiveCell(11, 3).Char.UnicodeChar, L'l');
+}
+
+// UTF-8 shows as its characters whatever the console's code page, also when a character
+// comes in two writes.
+TEST_F(RealConsoleTest, StreamTextShowsAsItsCharacters) {
+  SetConsoleCursorPosition(output, COORD{0, 20});
+  {
+    ConsoleStreamBuffer buffer(output);
+    std::ostream out(&buffer);
+    out << "a\xc3";
+    out.flush();
+    out << "\xa1\xe6\x97\xa5\n";
+  }
+  EXPECT_EQ(ActiveCell(21, 1).Char.UnicodeChar, L'a');
+  EXPECT_EQ(ActiveCell(21, 2).Char.UnicodeChar, L'\u00e1');
+  EXPECT_EQ(ActiveCell(21, 3).Char.UnicodeChar, L'\u65e5');
 }
 
 TEST_F(RealConsoleTest, KeysTypedAheadAreReadAsTheirKeys) {

@@ -5,6 +5,7 @@
 source "$(dirname "$0")/../e2e/tmux_lib.sh"
 source "$(dirname "$0")/wine_lib.sh"
 : "${DEADKEYS_TESTS_BIN:?DEADKEYS_TESTS_BIN must name the unit test suite}"
+: "${KBDTABLE_BIN:?KBDTABLE_BIN must name kbdtable.exe}"
 
 wine_command() {
   printf "env WINEPREFIX='%s' WINEDEBUG=-all '%s' %s" "$WINEPREFIX" "$DEADKEYS_WINE64" "$1"
@@ -62,10 +63,17 @@ for moment in prompt pause; do
   t kill-server
 done
 
+# kbdtable's report on a console shows its characters, not their UTF-8 bytes.
+start_session 100 30 "$(wine_command "'$KBDTABLE_BIN' show '$win_drive\\WINDOWS\\SYSTEM\\KBDSP.KBD'")"
+wait_for "Dead key 1"
+check_contains "kbdtable show on a console" "$(screen)" "a á     e é"
+check "kbdtable exit status" "$(wait_exit_status)" "0"
+t kill-server
+
 # The display and keyboard tests of the unit suite, which need a console.
 start_session 100 30 "$(wine_command "'$DEADKEYS_TESTS_BIN' --gtest_filter='RealConsoleTest.*' --gtest_brief=1 > '$E2E_TMP/console_tests.txt' 2>&1")"
 check "console tests" "$(wait_exit_status)" "0"
-if ! grep -q "PASSED.*2 tests" "$E2E_TMP/console_tests.txt"; then
+if ! grep -q "PASSED.*3 tests" "$E2E_TMP/console_tests.txt"; then
   echo "FAIL the console tests did not all run:" >&2
   cat "$E2E_TMP/console_tests.txt" >&2
   E2E_FAILURES=$((E2E_FAILURES + 1))
