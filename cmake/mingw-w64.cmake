@@ -1,14 +1,14 @@
-# Cross-compiling for 64-bit Windows with MinGW-w64 (the posix thread model, which the C++
-# standard library's threads and GoogleTest need).
+# Cross-compiles for 64-bit Windows with MinGW-w64 (the POSIX-threads variant, which has
+# std::thread and std::mutex): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
+set(DEADKEYS_MINGW_PREFIX x86_64-w64-mingw32)
 
-set(MINGW_PREFIX x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${MINGW_PREFIX}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${MINGW_PREFIX}-g++-posix)
-set(CMAKE_RC_COMPILER ${MINGW_PREFIX}-windres)
+set(CMAKE_C_COMPILER ${DEADKEYS_MINGW_PREFIX}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${DEADKEYS_MINGW_PREFIX}-g++-posix)
+set(CMAKE_RC_COMPILER ${DEADKEYS_MINGW_PREFIX}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_PREFIX})
+set(CMAKE_FIND_ROOT_PATH /usr/${DEADKEYS_MINGW_PREFIX})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

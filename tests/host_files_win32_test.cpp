@@ -18,7 +18,6 @@
 #include "services/win32/wide_text_win32.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_drive.h"
-#include "table/same_file_posix.h"
 
 namespace deadkeys {
 namespace {
@@ -205,10 +204,10 @@ TEST_F(Win32HostFilesTest, TheSameFileIsKnownByItsIndexNotItsName) {
   std::ofstream(Layout(), std::ios::binary) << "same size";
   std::ofstream(system() / "KBDPO.KBD", std::ios::binary) << "same size";
   std::string layout = Utf8Path(Layout());
-  EXPECT_TRUE(SameHostFile(layout, layout));
-  EXPECT_TRUE(SameHostFile(layout, Utf8Path(system() / "." / "kbdsp.kbd")));
-  EXPECT_FALSE(SameHostFile(layout, Utf8Path(system() / "KBDPO.KBD")));
-  EXPECT_FALSE(SameHostFile(layout, Utf8Path(system() / "MISSING.KBD")));
+  EXPECT_TRUE(host.SameFile(layout, layout));
+  EXPECT_TRUE(host.SameFile(layout, Utf8Path(system() / "." / "kbdsp.kbd")));
+  EXPECT_FALSE(host.SameFile(layout, Utf8Path(system() / "KBDPO.KBD")));
+  EXPECT_FALSE(host.SameFile(layout, Utf8Path(system() / "MISSING.KBD")));
 }
 
 // The rewrite with each host call failing in turn: the old bytes stay unless the failure came

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and whole-run suites, the end-to-end runs in a real
 # terminal and the sample drive's generator check in the normal build; the Windows build and
-# its tests under wine; each fuzz target for a
-# bounded time (FUZZ_SECONDS, default 60); then the whole suite again with AddressSanitizer
-# and UndefinedBehaviorSanitizer.
+# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); then
+# the whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)

@@ -3,20 +3,20 @@
 #include <string>
 #include <vector>
 
+#include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "table/kbdtable_program.h"
-#include "table/same_file_posix.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);
   std::unique_ptr<deadkeys::HostFiles> files = deadkeys::MakeHostFiles();
-  deadkeys::KbdtableHost host{*files, deadkeys::SameHostFile, std::cout, std::cerr};
+  deadkeys::KbdtableHost host{*files, std::cout, std::cerr};
   int status = deadkeys::RunKbdtable(arguments, host);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "kbdtable: cannot write to standard output\n";
-    return 1;
+    return deadkeys::kExitFailed;
   }
   return status;
 }

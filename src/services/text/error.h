@@ -9,7 +9,6 @@ enum ErrorNumber : int {
   kIllegalFunctionCall = 5,
   kOverflow = 6,
   kOutOfMemory = 7,
-  kOutOfStringSpace = 14,
   kStringTooLong = 15,
   kSystemFailure = 51,
   kBadFileNumber = 52,

@@ -3,13 +3,13 @@
 #include <windows.h>
 
 #include <atomic>
-#include <cstdio>
 
 #include "services/console/transcript_display.h"
 #include "services/win32/console_display_win32.h"
 #include "services/win32/control_events_win32.h"
 #include "services/win32/keyboard_win32.h"
 #include "services/win32/timer_win32.h"
+#include "services/win32/write_all_win32.h"
 
 namespace deadkeys {
 
@@ -40,7 +40,7 @@ bool IsConsole(HANDLE handle, DWORD* mode) { return GetConsoleMode(handle, mode)
 }  // namespace
 
 struct Win32ConsoleHost::State {
-  State() {
+  State() : transcript_output(GetStdHandle(STD_OUTPUT_HANDLE)) {
     HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
     HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
     saved.output = output;
@@ -62,7 +62,7 @@ struct Win32ConsoleHost::State {
       ConsoleDisplayHooks hooks{[](void* buffer) { saved.grid_shown = buffer != nullptr; }, &RestoreInput};
       console_display = std::make_unique<ConsoleDisplay>(output, hooks);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(_fileno(stdout), &RestoreInput);
+      transcript = std::make_unique<TranscriptDisplay>(transcript_output, &RestoreInput);
     }
     if (input_is_console) {
       std::function<void(bool)> waiting;
@@ -84,6 +84,7 @@ struct Win32ConsoleHost::State {
     return *transcript;
   }
 
+  HandleTextOutput transcript_output;
   std::unique_ptr<ConsoleDisplay> console_display;
   std::unique_ptr<TranscriptDisplay> transcript;
   std::unique_ptr<Keyboard> keyboard;

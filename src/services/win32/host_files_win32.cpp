@@ -7,6 +7,7 @@
 #include "services/text/error.h"
 #include "services/win32/control_events_win32.h"
 #include "services/win32/wide_text_win32.h"
+#include "services/win32/write_all_win32.h"
 
 namespace deadkeys {
 
@@ -298,14 +299,8 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
 HostStatus Win32HostFiles::Write(Handle handle, std::string_view bytes) {
   auto found = open_.find(handle);
   if (found == open_.end()) return kBadFileNumber;
-  while (!bytes.empty()) {
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), kLargestRead));
-    DWORD count = 0;
-    if (!WriteFile(AsHandle(found->second.file), bytes.data(), wanted, &count, nullptr)) return LastError();
-    if (count == 0) return kDiskFull;
-    bytes.remove_prefix(count);
-  }
-  return kHostOk;
+  DWORD error = WriteAllOrError(found->second.file, bytes);
+  return error == 0 ? kHostOk : FromWin32Error(error);
 }
 
 HostStatus Win32HostFiles::CommitStaging(Handle handle) {
@@ -351,6 +346,29 @@ HostStatus Win32HostFiles::CommitStaging(Handle handle) {
 }
 
 HostStatus Win32HostFiles::SyncFolder(const std::string&) { return kHostOk; }
+
+namespace {
+
+// The volume and the file index name a file whatever path leads to it (links, short names,
+// another spelling); the C runtime's stat gives every file the same inode, 0.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(file, info) != 0;
+  CloseHandle(file);
+  return known;
+}
+
+}  // namespace
+
+bool Win32HostFiles::SameFile(const std::string& a, const std::string& b) {
+  BY_HANDLE_FILE_INFORMATION first, second;
+  if (!FileIdentity(a, &first) || !FileIdentity(b, &second)) return false;
+  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+}
 
 HostStatus Win32HostFiles::DiscardStaging(Handle handle) {
   auto found = open_.find(handle);

@@ -37,6 +37,8 @@ class Win32HostFiles : public HostFiles {
   // Nothing to do: the move is written through, and a replace is journalled by the volume.
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  // By the volume's serial number and the file index.
+  bool SameFile(const std::string& a, const std::string& b) override;
 
  private:
   struct Open {

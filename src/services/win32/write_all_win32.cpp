@@ -1,24 +1,21 @@
-#include <io.h>
+#include "services/win32/write_all_win32.h"
+
 #include <windows.h>
 
 #include <algorithm>
 
-#include "services/posix/write_all_posix.h"
-
 namespace deadkeys {
 
-// The descriptor's own handle is written to directly, so that the C runtime's text mode can
-// never add a carriage return.
-bool WriteAll(int fd, std::string_view bytes) {
-  auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
-  if (handle == INVALID_HANDLE_VALUE) return false;
+unsigned long WriteAllOrError(void* handle, std::string_view bytes) {
+  constexpr std::size_t kLargestWrite = 1u << 30;
   while (!bytes.empty()) {
-    DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), wanted, &written, nullptr) || written == 0) return false;
+    if (!WriteFile(static_cast<HANDLE>(handle), bytes.data(), wanted, &written, nullptr)) return GetLastError();
+    if (written == 0) return ERROR_HANDLE_DISK_FULL;
     bytes.remove_prefix(written);
   }
-  return true;
+  return 0;
 }
 
 }  // namespace deadkeys
