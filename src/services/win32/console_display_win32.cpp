@@ -91,8 +91,9 @@ void ConsoleDisplay::EnterGraphicsMode() {
   ShowCursor(false);
   palette_shown_.reset();
   mode_ = Mode::kGraphics;
-  SetConsoleActiveScreenBuffer(buffer);
+  // Told first, so that a control event from now on gives the console's own buffer back.
   if (hooks_.grid_shown) hooks_.grid_shown(buffer_);
+  SetConsoleActiveScreenBuffer(buffer);
 }
 
 void ConsoleDisplay::Show(const Screen& screen) {
