@@ -175,7 +175,8 @@ TEST_F(RealConsoleTest, TheGridHasABufferOfItsOwnAndTheConsoleComesBack) {
   DWORD written = 0;
   WriteConsoleOutputCharacterW(output, L"mark", 4, COORD{0, 4}, &written);
   SetConsoleCursorPosition(output, COORD{0, 10});
-  ConsoleDisplay display(output);
+  ConsoleState state(input, output);
+  ConsoleDisplay display(output, state);
   ASSERT_TRUE(display.CanTakeGraphicsMode());
   display.EnterGraphicsMode();
   Screen screen;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <string>
-#include <utility>
 
 #include "services/screen/vga_colours.h"
 #include "services/text/cp437.h"
@@ -52,8 +51,7 @@ std::vector<ConsoleCell> ConsoleCells(const Screen& screen) {
   return cells;
 }
 
-ConsoleDisplay::ConsoleDisplay(void* output, ConsoleDisplayHooks hooks)
-    : output_(output), hooks_(std::move(hooks)) {}
+ConsoleDisplay::ConsoleDisplay(void* output, ConsoleState& state) : output_(output), state_(state) {}
 
 ConsoleDisplay::~ConsoleDisplay() {
   if (mode_ == Mode::kGraphics) LeaveGraphicsMode();
@@ -91,9 +89,7 @@ void ConsoleDisplay::EnterGraphicsMode() {
   ShowCursor(false);
   palette_shown_.reset();
   mode_ = Mode::kGraphics;
-  // Told first, so that a control event from now on gives the console's own buffer back.
-  if (hooks_.grid_shown) hooks_.grid_shown(buffer_);
-  SetConsoleActiveScreenBuffer(buffer);
+  state_.ShowBuffer(buffer);
 }
 
 void ConsoleDisplay::Show(const Screen& screen) {
@@ -148,10 +144,9 @@ void ConsoleDisplay::WriteLine(const ByteString& row) {
 }
 
 void ConsoleDisplay::LeaveGraphicsMode() {
-  SetConsoleActiveScreenBuffer(AsHandle(output_));
+  state_.ShowBuffer(nullptr);
   if (buffer_ != nullptr) CloseHandle(AsHandle(buffer_));
   buffer_ = nullptr;
-  if (hooks_.grid_shown) hooks_.grid_shown(nullptr);
 }
 
 void ConsoleDisplay::EndOfRun(const std::vector<ByteString>& lasting_rows) {
@@ -159,7 +154,7 @@ void ConsoleDisplay::EndOfRun(const std::vector<ByteString>& lasting_rows) {
   bool was_shown = mode_ == Mode::kGraphics;
   mode_ = Mode::kEnded;
   if (was_shown) LeaveGraphicsMode();
-  if (hooks_.restore_input) hooks_.restore_input();
+  state_.RestoreAll();
   if (!was_shown) return;
   for (const ByteString& row : lasting_rows) WriteLine(row);
 }

@@ -5,12 +5,12 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <vector>
 
 #include "services/host/display.h"
 #include "services/screen/screen.h"
+#include "services/win32/console_state_win32.h"
 
 namespace deadkeys {
 
@@ -26,16 +26,11 @@ struct ConsoleCell {
 // The grid's cells, row by row, as the console shows them.
 std::vector<ConsoleCell> ConsoleCells(const Screen& screen);
 
-struct ConsoleDisplayHooks {
-  // Told the grid's buffer once it is shown, nullptr once the console's own is back.
-  std::function<void(void* buffer)> grid_shown;
-  // Gives the console's input its start-up mode back.
-  std::function<void()> restore_input;
-};
-
 class ConsoleDisplay : public Display {
  public:
-  ConsoleDisplay(void* output, ConsoleDisplayHooks hooks = {});
+  // The grid's buffer is shown through `state`, which gives the console back (and whatever
+  // else the run changed) at the end of the run.
+  ConsoleDisplay(void* output, ConsoleState& state);
   ~ConsoleDisplay() override;
   ConsoleDisplay(const ConsoleDisplay&) = delete;
   ConsoleDisplay& operator=(const ConsoleDisplay&) = delete;
@@ -58,7 +53,7 @@ class ConsoleDisplay : public Display {
   void LeaveGraphicsMode();
 
   void* output_;
-  ConsoleDisplayHooks hooks_;
+  ConsoleState& state_;
   void* buffer_ = nullptr;  // the grid's own screen buffer while it is shown
   Mode mode_ = Mode::kStartUp;
   std::optional<Screen::Palette> palette_shown_;
