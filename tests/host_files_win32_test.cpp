@@ -225,8 +225,8 @@ TEST_F(Win32HostFilesTest, AFailedCallNeverLosesTheOldFile) {
       error = raised.number;
     }
     if (!faulty.FailedCall()) break;  // every call has had its turn
-    EXPECT_EQ(error, kMediaError);
     bool replaced = faulty.Committed();
+    EXPECT_EQ(error, replaced ? 0 : kMediaError) << "once replaced, the rewrite has happened";
     ++outcomes[replaced];
     EXPECT_EQ(ReadWhole(Layout()), replaced ? "new bytes" : "old bytes");
     EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});

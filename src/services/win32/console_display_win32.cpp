@@ -89,7 +89,8 @@ void ConsoleDisplay::EnterGraphicsMode() {
   ShowCursor(false);
   palette_shown_.reset();
   mode_ = Mode::kGraphics;
-  state_.ShowBuffer(buffer);
+  state_.SetGridBuffer(buffer);
+  state_.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
 }
 
 void ConsoleDisplay::Show(const Screen& screen) {
@@ -144,7 +145,7 @@ void ConsoleDisplay::WriteLine(const ByteString& row) {
 }
 
 void ConsoleDisplay::LeaveGraphicsMode() {
-  state_.ShowBuffer(nullptr);
+  state_.SetGridBuffer(nullptr);
   if (buffer_ != nullptr) CloseHandle(AsHandle(buffer_));
   buffer_ = nullptr;
 }

@@ -27,11 +27,12 @@ struct Win32ConsoleHost::State {
         console_state(input, output),
         transcript_output(output) {
     // Taken at once, so that keys typed ahead are kept.
-    bool input_is_console = console_state.TakeRawInput();
+    bool input_is_console = console_state.InputIsConsole();
+    if (input_is_console) console_state.Apply({TerminalChange::kRawInput});
     if (IsConsole(output)) {
       console_display = std::make_unique<ConsoleDisplay>(output, console_state);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(transcript_output, [this] { console_state.RestoreAll(); });
+      transcript = std::make_unique<TranscriptDisplay>(transcript_output, console_state);
     }
     if (input_is_console) {
       std::function<void(bool)> waiting;

@@ -13,6 +13,7 @@ namespace {
 // Plain values only: the control handler reads them on its own thread at any moment.
 HANDLE input_handle = nullptr;
 HANDLE output_handle = nullptr;
+HANDLE grid_buffer = nullptr;
 DWORD input_mode = 0;
 std::atomic<bool> input_taken{false};
 std::atomic<bool> buffer_shown{false};
@@ -39,25 +40,41 @@ ConsoleState::~ConsoleState() {
   SetControlRestore(nullptr);
 }
 
-bool ConsoleState::TakeRawInput() {
+bool ConsoleState::InputIsConsole() const {
   DWORD mode = 0;
-  if (!GetConsoleMode(input_handle, &mode)) return false;
-  if (input_taken) return true;
-  input_mode = mode;  // recorded before it is marked taken, which the handler reads first
-  DWORD raw = mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
-                                          ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
-  if (SetConsoleMode(input_handle, raw)) input_taken = true;
-  return true;
+  return GetConsoleMode(input_handle, &mode) != 0;
 }
 
-void ConsoleState::ShowBuffer(void* buffer) {
-  if (buffer == nullptr) {
-    UndoBuffer();
-    return;
+void ConsoleState::SetGridBuffer(void* buffer) {
+  if (buffer == nullptr) UndoBuffer();
+  grid_buffer = buffer;
+}
+
+void ConsoleState::Apply(std::initializer_list<TerminalChange> changes) {
+  for (TerminalChange change : changes) {
+    DWORD mode = 0;
+    switch (change) {
+      case TerminalChange::kRawInput:
+        // Keys one by one, unechoed, Ctrl-C among them.
+        if (input_taken || !GetConsoleMode(input_handle, &mode)) break;
+        input_mode = mode;  // recorded before it is marked taken, which the handler reads first
+        if (SetConsoleMode(input_handle, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                                                     ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                                                     ENABLE_WINDOW_INPUT))) {
+          input_taken = true;
+        }
+        break;
+      case TerminalChange::kAlternateScreen:
+        if (buffer_shown || grid_buffer == nullptr) break;
+        // Marked first, so that an event from now on gives the console's own buffer back.
+        buffer_shown = true;
+        SetConsoleActiveScreenBuffer(grid_buffer);
+        break;
+      case TerminalChange::kHiddenCursor:
+      case TerminalChange::kColours:
+        break;  // set on the grid's own buffer, which goes away with them
+    }
   }
-  // Marked first, so that an event from now on gives the console's own buffer back.
-  buffer_shown = true;
-  SetConsoleActiveScreenBuffer(buffer);
 }
 
 void ConsoleState::RestoreAll() { RestoreInEmergency(); }

@@ -4,23 +4,27 @@
 // out leaves the console changed. Only one may exist at a time.
 #pragma once
 
+#include "services/host/terminal_state.h"
+
 namespace deadkeys {
 
-class ConsoleState {
+// The raw input and the grid's buffer are the console's changes; the hidden cursor and the
+// colours belong to the grid's own buffer and go with it.
+class ConsoleState : public TerminalState {
  public:
   // The console's input and its own screen buffer (the standard handles).
   ConsoleState(void* input, void* output);
+  bool InputIsConsole() const;
   // Gives back whatever is still changed.
-  ~ConsoleState();
+  ~ConsoleState() override;
   ConsoleState(const ConsoleState&) = delete;
   ConsoleState& operator=(const ConsoleState&) = delete;
 
-  // Keys one by one, unechoed, Ctrl-C among them; false when the input is no console.
-  bool TakeRawInput();
-  // Shows the grid's own buffer in place of the console's; nullptr shows the console's again.
-  void ShowBuffer(void* buffer);
+  // The buffer kAlternateScreen shows; nullptr shows the console's own again.
+  void SetGridBuffer(void* buffer);
+  void Apply(std::initializer_list<TerminalChange> changes) override;
   // The console's own buffer back, then the input's mode. Later calls do nothing.
-  void RestoreAll();
+  void RestoreAll() override;
   // The same, for the control handler, whatever the main thread is doing.
   static void RestoreInEmergency();
 };

@@ -285,7 +285,7 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
     }
     if (!SetControlCleanupFile(staging.staging_path)) {
       CloseHandle(file);
-      DeleteFileW(staging.staging_path.c_str());
+      DeleteStagingFile(staging.staging_path);
       return kSystemFailure;
     }
     staging_in_use = true;
@@ -339,13 +339,26 @@ HostStatus Win32HostFiles::CommitStaging(Handle handle) {
     moved = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
     if (!moved) status = LastError();
   }
-  if (!moved) DeleteFileW(from);
+  if (!moved) DeleteStagingFile(staging.staging_path);
   ClearControlCleanupFile();
   staging_in_use = false;
   return status;
 }
 
 HostStatus Win32HostFiles::SyncFolder(const std::string&) { return kHostOk; }
+
+void Win32HostFiles::DeleteStagingFile(const std::wstring& path) {
+  // The name may already be gone when the control handler took it; that is no failure.
+  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
+    leftovers_.push_back(Utf8FromWide(path));
+  }
+}
+
+std::vector<std::string> Win32HostFiles::TakeLeftovers() {
+  std::vector<std::string> taken;
+  taken.swap(leftovers_);
+  return taken;
+}
 
 namespace {
 
@@ -382,8 +395,7 @@ HostStatus Win32HostFiles::RemoveStaging(Handle handle) {
   open_.erase(found);
   HostStatus status = CloseHandle(AsHandle(staging.file)) ? kHostOk : LastError();
   ControlEventsHeld held;
-  // The name may already be gone when the control handler took it; that is no failure.
-  DeleteFileW(staging.staging_path.c_str());
+  DeleteStagingFile(staging.staging_path);
   ClearControlCleanupFile();
   staging_in_use = false;
   return status;

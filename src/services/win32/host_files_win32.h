@@ -37,6 +37,7 @@ class Win32HostFiles : public HostFiles {
   // Nothing to do: the move is written through, and a replace is journalled by the volume.
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  std::vector<std::string> TakeLeftovers() override;
   // By the volume's serial number and the file index.
   bool SameFile(const std::string& a, const std::string& b) override;
 
@@ -52,8 +53,11 @@ class Win32HostFiles : public HostFiles {
   HostStatus OpenChecked(const std::string& path, bool writing, unsigned long disposition, Handle* handle);
   Handle Register(Open open);
   HostStatus RemoveStaging(Handle handle);
+  // Deletes a staging file by name; one that stays is noted as a leftover.
+  void DeleteStagingFile(const std::wstring& path);
 
   std::map<Handle, Open> open_;
+  std::vector<std::string> leftovers_;
   Handle next_handle_ = 1;
 };
 
