@@ -197,6 +197,38 @@ TEST_F(RealConsoleTest, TheGridHasABufferOfItsOwnAndTheConsoleComesBack) {
   EXPECT_EQ(ActiveCell(11, 3).Char.UnicodeChar, L'l');
 }
 
+// What the control handler runs gives back the input's mode and the console's own buffer,
+// and the normal end then has nothing left to do.
+TEST_F(RealConsoleTest, TheEmergencyPathGivesTheConsoleBack) {
+  DWORD start_mode = ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT;
+  ASSERT_TRUE(SetConsoleMode(input, start_mode));
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(output, L"own", 3, COORD{0, 2}, &written);
+  HANDLE grid = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  ASSERT_NE(grid, INVALID_HANDLE_VALUE);
+  {
+    ConsoleState state(input, output);
+    state.Apply({TerminalChange::kRawInput});
+    DWORD mode = 0;
+    GetConsoleMode(input, &mode);
+    EXPECT_EQ(mode & start_mode, 0u) << "keys one by one, Ctrl-C among them";
+    state.SetGridBuffer(grid);
+    state.Apply({TerminalChange::kAlternateScreen});
+    EXPECT_NE(ActiveCell(3, 1).Char.UnicodeChar, L'o') << "the grid's buffer is shown";
+
+    ConsoleState::RestoreInEmergency();
+    GetConsoleMode(input, &mode);
+    EXPECT_EQ(mode, start_mode);
+    EXPECT_EQ(ActiveCell(3, 1).Char.UnicodeChar, L'o');
+    SetConsoleMode(input, 0);
+  }
+  DWORD mode = 1;
+  GetConsoleMode(input, &mode);
+  EXPECT_EQ(mode, 0u) << "nothing was undone twice";
+  CloseHandle(grid);
+}
+
 // UTF-8 shows as its characters whatever the console's code page, also when a character
 // comes in two writes.
 TEST_F(RealConsoleTest, StreamTextShowsAsItsCharacters) {
