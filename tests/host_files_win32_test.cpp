@@ -14,7 +14,6 @@
 
 #include "services/text/error.h"
 #include "services/files/files.h"
-#include "services/win32/control_events_win32.h"
 #include "services/win32/wide_text_win32.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_drive.h"
@@ -240,7 +239,6 @@ TEST_F(Win32HostFilesTest, AFailedCallNeverLosesTheOldFile) {
 TEST(Win32ControlEventTest, DISABLED_HoldsAStagingFileUntilAnEventEndsTheProcess) {
   const char* folder = std::getenv("DEADKEYS_HOLD_FOLDER");
   ASSERT_NE(folder, nullptr);
-  InstallControlHandler();
   Win32HostFiles host;
   HostFiles::Handle handle = 0;
   ASSERT_EQ(host.CreateStaging(std::string(folder) + "/KBDSP.KBD", &handle), kHostOk);

@@ -12,7 +12,8 @@ namespace deadkeys {
 // Ctrl-Break as SIGINT, closing the window as SIGHUP, log-off and shut-down as SIGTERM.
 int ExitStatusForControlEvent(unsigned long event);
 
-// Installs the handler (once; later calls do nothing).
+// Installs the handler (once; later calls do nothing): by the console's owner, and before a
+// staging file is made.
 void InstallControlHandler();
 
 // The one staging file the handler removes; only one may be recorded at a time (false when

@@ -270,6 +270,8 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
     if (status != kHostOk) return status;
   }
 
+  // Whichever program writes (kbdtable too), an ending event must not leave the staging file.
+  InstallControlHandler();
   HostStatus status = kHostOk;
   for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
     staging.staging_path = StagingName(staging.final_path, attempt);
