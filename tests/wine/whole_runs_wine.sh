@@ -71,6 +71,8 @@ run_case asked-yes '2\ns\n' moved-table
 run_case asked-no '2\nS\n' moved-table
 run_case lower-case-folders '1\n' lower-case
 run_case folder-in-any-language '1\n' sample 'unidad-ñ-日本-Ελλάδα'
+# A drive folder whose files lie beyond the classic 260-character limit of Windows paths.
+run_case long-path '1\n' sample "$(printf 'x%.0s' {1..120})/$(printf 'y%.0s' {1..120})/drive"
 wait
 for name in "${cases[@]}"; do compare_case "$name"; done
 

@@ -57,6 +57,18 @@ std::wstring FullPathOf(const std::wstring& path) {
   return full;
 }
 
+// The wide path the file calls take. One too long for the classic limit goes in its
+// extended form, which has no limit but must be absolute and use backslashes only.
+std::wstring HostPath(const std::string& utf8) {
+  constexpr std::size_t kClassicLimit = MAX_PATH - 12;  // room for a staging file's suffix
+  std::wstring wide = WideFromUtf8(utf8);
+  if (wide.size() < kClassicLimit || wide.starts_with(L"\\\\?\\")) return wide;
+  std::wstring full = FullPathOf(wide);
+  if (full.starts_with(L"\\\\?\\")) return full;
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 // A staging name beside the file, unlikely to be taken; CREATE_NEW makes sure.
 std::wstring StagingName(const std::wstring& final_path, int attempt) {
   wchar_t suffix[40];
@@ -132,7 +144,7 @@ Win32HostFiles::~Win32HostFiles() {
 }
 
 HostStatus Win32HostFiles::ListFolder(const std::string& folder, std::vector<std::string>* names) {
-  std::wstring wide = WideFromUtf8(folder);
+  std::wstring wide = HostPath(folder);
   DWORD attributes = GetFileAttributesW(wide.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     HostStatus status = LastError();
@@ -167,7 +179,7 @@ HostStatus Win32HostFiles::OpenChecked(const std::string& path, bool writing, un
   // A writer lets others read; a reader lets others do anything, as on POSIX.
   DWORD access = GENERIC_READ | (writing ? GENERIC_WRITE : 0);
   DWORD share = writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), access, share, nullptr, disposition,
+  HANDLE file = CreateFileW(HostPath(path).c_str(), access, share, nullptr, disposition,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return LastError();
   HostStatus result = kHostOk;
@@ -247,7 +259,7 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
   if (staging_in_use) return kTooManyFiles;
   Open staging;
   staging.staging = true;
-  staging.final_path = FullPathOf(WideFromUtf8(target));
+  staging.final_path = FullPathOf(HostPath(target));
   // Opened only to see what stands there: links are followed to the file they name.
   HANDLE old = CreateFileW(staging.final_path.c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -367,7 +379,7 @@ namespace {
 // The volume and the file index name a file whatever path leads to it (links, short names,
 // another spelling); the C runtime's stat gives every file the same inode, 0.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), FILE_READ_ATTRIBUTES,
+  HANDLE file = CreateFileW(HostPath(path).c_str(), FILE_READ_ATTRIBUTES,
                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                             FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
