@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -41,8 +42,7 @@ struct Options {
 
 // Names what is wrong with the command line, then the usage line; the run does not start.
 std::nullopt_t Unusable(const std::string& reason) {
-  std::fprintf(stderr, "deadkeys: %s\n", reason.c_str());
-  std::fputs(kUsage, stderr);
+  std::cerr << "deadkeys: " << reason << '\n' << kUsage;
   return std::nullopt;
 }
 
@@ -107,11 +107,11 @@ int Printed(const char* text) {
   return deadkeys::kExitDone;
 }
 
-// After the run, with the terminal back: what went wrong and what to do.
+// After the run, with the terminal back: what went wrong and what to do. Through the C++
+// stream, which a host may show on its console in the console's own way (file names and
+// configuration bytes in any language).
 void Explain(const deadkeys::RunEnding& ending) {
-  for (const std::string& line : deadkeys::ExplainEnding(ending)) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  for (const std::string& line : deadkeys::ExplainEnding(ending)) std::cerr << line << '\n';
 }
 
 }  // namespace
@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     // Not one of the program's own failures; the host's destructor still gives the
     // terminal back before the reason is printed.
     host.reset();
-    std::fprintf(stderr, "deadkeys: %s\n", failure.what());
+    std::cerr << "deadkeys: " << failure.what() << '\n';
     return deadkeys::kExitFailed;
   }
 }

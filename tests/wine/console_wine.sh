@@ -63,6 +63,18 @@ for moment in prompt pause; do
   t kill-server
 done
 
+# The explanation after a failure names a folder in any language as it is written.
+named="$E2E_TMP/unidad-ñ"
+copy_sample_drive "$named"
+rm "$named/WINDOWS/SYSTEM/KBDSP.TXT"
+start_session 100 30 "$(wine_command "'$DEADKEYS_BIN' --drive-c '$(windows_path "$named")'")"
+wait_for "salir?"
+t send-keys -t e2e "1" Enter
+wait_for "hint: create"
+check_contains "the explanation on a console" "$(screen)" "unidad-ñ"
+check "missing configuration exit status" "$(wait_exit_status)" "1"
+t kill-server
+
 # kbdtable's report on a console shows its characters, not their UTF-8 bytes.
 start_session 100 30 "$(wine_command "'$KBDTABLE_BIN' show '$win_drive\\WINDOWS\\SYSTEM\\KBDSP.KBD'")"
 wait_for "Dead key 1"
