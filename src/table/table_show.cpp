@@ -1,7 +1,6 @@
 #include "table/table_show.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -9,6 +8,7 @@
 #include "services/cp437.h"
 #include "services/utf8.h"
 #include "table/known_layouts.h"
+#include "table/table_blocks.h"
 
 namespace deadkeys {
 
@@ -100,33 +100,18 @@ std::string Blocks(const CompositionTable& table, CodePage code_page) {
   std::string blocks =
       "\nEach entry is a base character and the character it gives; <XX> is a byte in hex\n"
       "(<20> is the space bar).\n";
-  for (int group = 1; group <= table.dead_keys.Length(); ++group) {
-    std::uint8_t dead_key = table.dead_keys.At(group);
-    std::string heading = "\nDead key " + std::to_string(group) + ": " +
-                          ShowByte(code_page, dead_key) + " (" + HexByte(dead_key) + ")";
-    if (table.GroupOf(dead_key) != group) {
-      blocks += heading + ", the same byte as dead key " +
-                std::to_string(table.GroupOf(dead_key)) + "\n";
+  for (const TableBlock& block : TableBlocks(table)) {
+    std::string byte = ShowByte(code_page, block.dead_key) + " (" + HexByte(block.dead_key) + ")";
+    if (block.group == 0) {
+      blocks += Block("\nByte " + byte + ", not one of the dead keys", block.entries, code_page);
       continue;
     }
-    std::vector<const TableEntry*> entries;
-    for (const TableEntry& entry : table.entries) {
-      if (entry.dead_key == dead_key) entries.push_back(&entry);
+    std::string heading = "\nDead key " + std::to_string(block.group) + ": " + byte;
+    if (block.same_as != 0) {
+      blocks += heading + ", the same byte as dead key " + std::to_string(block.same_as) + "\n";
+      continue;
     }
-    blocks += Block(heading, entries, code_page);
-  }
-  std::set<std::uint8_t> foreign;
-  for (const TableEntry& entry : table.entries) {
-    if (table.GroupOf(entry.dead_key) == 0) foreign.insert(entry.dead_key);
-  }
-  for (std::uint8_t dead_key : foreign) {
-    std::vector<const TableEntry*> entries;
-    for (const TableEntry& entry : table.entries) {
-      if (entry.dead_key == dead_key) entries.push_back(&entry);
-    }
-    blocks += Block("\nByte " + ShowByte(code_page, dead_key) + " (" + HexByte(dead_key) +
-                        "), not one of the dead keys",
-                    entries, code_page);
+    blocks += Block(heading, block.entries, code_page);
   }
   return blocks;
 }
