@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -9,6 +11,10 @@
 int main(int argc, char** argv) {
   deadkeys::PosixHostFiles files;
   deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr};
+  host.now = std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) host.source_date_epoch = fixed;
   int status = deadkeys::RunKbdtable(std::vector<std::string>(argv + 1, argv + argc), host);
   std::cout.flush();
   if (!std::cout) {
