@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/utf8.h"
+#include "services/text/utf8.h"
 #include "table/known_layouts.h"
 #include "table/table_blocks.h"
 #include "table/table_show.h"
