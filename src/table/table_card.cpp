@@ -135,14 +135,12 @@ std::string Counted(std::size_t count, const std::string& one, const std::string
 
 std::string PanelHeading(const TableBlock& block, std::size_t cells, CodePage code_page) {
   std::optional<std::string> accent = AccentName(code_page, block.dead_key);
-  std::string glyph = ByteElement("glyph", code_page, block.dead_key);
-  std::string name = accent ? *accent : HexByte(block.dead_key);
-  if (block.group == 0) name += ", not one of the dead keys";
-  // An invisible byte's glyph already is its hex value.
-  bool glyph_is_name = !accent && !VisibleCharacter(code_page, block.dead_key) &&
-                       block.dead_key != ' ';
-  std::string heading = glyph_is_name ? "" : glyph + " ";
-  heading += Element("span", "name", Escaped(name));
+  std::string heading = ByteElement("glyph", code_page, block.dead_key);
+  // A byte without a visible character already shows its value as its glyph.
+  bool glyph_is_hex = !VisibleCharacter(code_page, block.dead_key) && block.dead_key != ' ';
+  std::string name = accent ? *accent : glyph_is_hex ? "" : HexByte(block.dead_key);
+  if (block.group == 0) name += name.empty() ? "not one of the dead keys" : ", not one of the dead keys";
+  if (!name.empty()) heading += " " + Element("span", "name", Escaped(name));
   if (block.same_as == 0) {
     heading += " " + Element("span", "count", Counted(cells, "entry", "entries"));
   }
