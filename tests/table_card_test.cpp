@@ -81,7 +81,8 @@ class HtmlReader {
         std::size_t end = html_.find('>', at_);
         std::string tag = html_.substr(at_ + 2, end - at_ - 2);
         if (open.size() < 2 || open.back()->tag != tag) {
-          *error = "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag + ">";
+          *error = "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag +
+                   ">";
           return nullptr;
         }
         open.pop_back();
@@ -145,7 +146,9 @@ class HtmlReader {
     std::string decoded;
     for (std::size_t i = 0; i < text.size(); ++i) {
       std::size_t end = text.find(';', i);
-      if (text[i] == '&' && end != std::string::npos && kReferences.count(text.substr(i + 1, end - i - 1))) {
+      bool reference = text[i] == '&' && end != std::string::npos &&
+                       kReferences.count(text.substr(i + 1, end - i - 1));
+      if (reference) {
         decoded += kReferences.at(text.substr(i + 1, end - i - 1));
         i = end;
       } else {
@@ -224,7 +227,9 @@ Presented FromShow(const std::string& report) {
 std::string InShowNotation(const Node& span) {
   if (span.HasClass("word")) return span.Text() == "space" ? "<20>" : "word " + span.Text();
   // The blank is named, never given in hex.
-  if (span.HasClass("hex")) return span.Text() == "0x20" ? "hex 0x20" : "<" + span.Text().substr(2) + ">";
+  if (span.HasClass("hex")) {
+    return span.Text() == "0x20" ? "hex 0x20" : "<" + span.Text().substr(2) + ">";
+  }
   return span.Text();
 }
 
@@ -322,7 +327,8 @@ TEST(TableCardTest, HeadsEachPanelWithTheAccentsGlyphAndName) {
   for (const Case& c : cases) {
     std::string pairs;
     for (char dead_key : c.dead_keys) pairs += {dead_key, 'a'};
-    std::unique_ptr<Node> page = ReadPage(Card(LayoutFile(pairs, "bcdef", c.dead_keys), c.code_page));
+    std::unique_ptr<Node> page =
+        ReadPage(Card(LayoutFile(pairs, "bcdef", c.dead_keys), c.code_page));
     ASSERT_TRUE(page);
     std::vector<std::string> headings;
     for (const Node* panel : page->WithClass("panel")) {
@@ -334,12 +340,15 @@ TEST(TableCardTest, HeadsEachPanelWithTheAccentsGlyphAndName) {
 }
 
 TEST(TableCardTest, TheHeaderNamesTheFileItsTableAndTheDate) {
-  std::unique_ptr<Node> page = ReadPage(Card(SampleLayout("KBDPO.KBD"), CodePage::kDos850, "KBDPO.KBD"));
+  std::unique_ptr<Node> page =
+      ReadPage(Card(SampleLayout("KBDPO.KBD"), CodePage::kDos850, "KBDPO.KBD"));
   ASSERT_TRUE(page);
   EXPECT_EQ(page->WithTag("title").at(0)->Text(), "KBDPO.KBD: dead keys");
   EXPECT_EQ(page->WithTag("h1").at(0)->Text(), "KBDPO.KBD");
   std::vector<std::string> facts;
-  for (const Node* item : page->FirstWithClass("facts")->WithTag("li")) facts.push_back(item->Text());
+  for (const Node* item : page->FirstWithClass("facts")->WithTag("li")) {
+    facts.push_back(item->Text());
+  }
   EXPECT_EQ(facts, (std::vector<std::string>{
                        "Table start: position 436, as in the Portuguese layout", "Entry count: 31",
                        "Characters: DOS 850", "Date: 2026-12-22"}));
@@ -384,7 +393,8 @@ TEST(TableCardTest, ATitleOrFileNameCannotMakeMarkup) {
       {"\x1B[31mred\x7F", "\xEF\xBF\xBD[31mred\xEF\xBF\xBD"},
   };
   for (const Case& c : cases) {
-    std::unique_ptr<Node> page = ReadPage(Card(SampleLayout("KBDSP.KBD"), CodePage::kWindows1252, c.title));
+    std::unique_ptr<Node> page =
+        ReadPage(Card(SampleLayout("KBDSP.KBD"), CodePage::kWindows1252, c.title));
     ASSERT_TRUE(page) << c.title;
     EXPECT_EQ(page->WithTag("title").at(0)->Text(), c.shown + ": dead keys");
     EXPECT_EQ(page->WithTag("h1").at(0)->Text(), c.shown);

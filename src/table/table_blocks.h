@@ -13,7 +13,7 @@ namespace deadkeys {
 struct TableBlock {
   std::uint8_t dead_key = 0;
   int group = 0;    // 1..5; 0 for a byte that is not one of the dead keys
-  int same_as = 0;  // for a dead key that repeats an earlier one: that group, which holds the entries
+  int same_as = 0;  // for a dead key that repeats an earlier one: that group, holding the entries
   std::vector<const TableEntry*> entries;  // in table order; they point into the table
 };
 

@@ -27,17 +27,23 @@ constexpr const char* kStyle = R"(
 *{box-sizing:border-box}
 html{color-scheme:light}
 body{margin:1.5rem auto;max-width:60rem;padding:0 1.25rem;color:#1b1b1b;background:#fff;
-font:15px/1.4 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans","Liberation Sans",Arial,sans-serif}
-.key,.gives,.glyph{font-family:"DejaVu Sans Mono","Liberation Mono",Menlo,Consolas,"Courier New",monospace}
+font:15px/1.4 system-ui,-apple-system,"Segoe UI",Roboto,"Noto Sans","DejaVu Sans","Liberation Sans",
+Arial,sans-serif}
+.key,.gives,.glyph{font-family:"DejaVu Sans Mono","Liberation Mono",Menlo,Consolas,"Courier New",
+monospace}
 header{border-bottom:2px solid #1b1b1b;margin-bottom:1rem}
 h1{font-size:1.5rem;margin:0 0 .3rem;overflow-wrap:anywhere}
-.facts{display:flex;flex-wrap:wrap;gap:.1rem 1.5rem;margin:0 0 .4rem;padding:0;list-style:none;color:#3d3d3d}
+.facts{display:flex;flex-wrap:wrap;gap:.1rem 1.5rem;margin:0 0 .4rem;padding:0;list-style:none;
+color:#3d3d3d}
 .how{margin:0 0 .6rem;color:#3d3d3d}
-.panel{border:1px solid #b5b5b5;border-radius:6px;padding:.4rem .7rem .7rem;margin:0 0 .8rem;break-inside:avoid;page-break-inside:avoid}
+.panel{border:1px solid #b5b5b5;border-radius:6px;padding:.4rem .7rem .7rem;margin:0 0 .8rem;
+break-inside:avoid;page-break-inside:avoid}
 .panel h2{display:flex;align-items:center;gap:.6rem;margin:0 0 .4rem;font-size:1.05rem}
-.panel h2 .glyph{display:inline-block;width:2.3rem;height:2.3rem;border:1px solid #8a8a8a;border-radius:5px;font-size:1.8rem;line-height:2.5rem;text-align:center;font-weight:normal}
+.panel h2 .glyph{display:inline-block;width:2.3rem;height:2.3rem;border:1px solid #8a8a8a;
+border-radius:5px;font-size:1.8rem;line-height:2.5rem;text-align:center;font-weight:normal}
 .panel h2 .count{margin-left:auto;font-weight:normal;font-size:.85rem;color:#5c5c5c}
-.cells{display:grid;grid-template-columns:repeat(auto-fill,minmax(3.6rem,1fr));gap:.35rem;margin:0;padding:0;list-style:none}
+.cells{display:grid;grid-template-columns:repeat(auto-fill,minmax(3.6rem,1fr));gap:.35rem;margin:0;
+padding:0;list-style:none}
 .cell{border:1px solid #d6d6d6;border-radius:4px;padding:.1rem .3rem .2rem;text-align:center}
 .key{display:block;text-align:left;font-size:.9rem;line-height:1.2;color:#4a4a4a}
 .gives{display:block;font-size:1.9rem;line-height:1.15}
@@ -139,7 +145,7 @@ std::string PanelHeading(const TableBlock& block, std::size_t cells, CodePage co
   // A byte without a visible character already shows its value as its glyph.
   bool glyph_is_hex = !VisibleCharacter(code_page, block.dead_key) && block.dead_key != ' ';
   std::string name = accent ? *accent : glyph_is_hex ? "" : HexByte(block.dead_key);
-  if (block.group == 0) name += name.empty() ? "not one of the dead keys" : ", not one of the dead keys";
+  if (block.group == 0) name += (name.empty() ? "" : ", ") + std::string("not one of the dead keys");
   if (!name.empty()) heading += " " + Element("span", "name", Escaped(name));
   if (block.same_as == 0) {
     heading += " " + Element("span", "count", Counted(cells, "entry", "entries"));
@@ -175,9 +181,9 @@ std::string Panel(const TableBlock& block, CodePage code_page) {
 int RoomyRows(const std::vector<TableBlock>& blocks) {
   int rows = 0;
   for (const TableBlock& block : blocks) {
-    int cells = static_cast<int>(std::count_if(block.entries.begin(), block.entries.end(),
-                                               [](const TableEntry* entry) { return entry->result; }));
-    rows += (cells + kRoomyColumns - 1) / kRoomyColumns;
+    auto has_result = [](const TableEntry* entry) { return entry->result.has_value(); };
+    auto cells = std::count_if(block.entries.begin(), block.entries.end(), has_result);
+    rows += static_cast<int>((cells + kRoomyColumns - 1) / kRoomyColumns);
   }
   return rows;
 }
@@ -246,7 +252,8 @@ std::string CardPage(const CompositionTable& table, const CardHeading& heading,
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
       "<meta name=\"generator\" content=\"kbdtable " DEADKEYS_VERSION "\">\n"
       "<title>" + title + ": dead keys</title>\n<style>" + kStyle + "</style>\n</head>\n";
-  std::vector<TableBlock> blocks = table.Readable() ? TableBlocks(table) : std::vector<TableBlock>{};
+  std::vector<TableBlock> blocks;
+  if (table.Readable()) blocks = TableBlocks(table);
   page += RoomyRows(blocks) > kMostRoomyRows ? "<body class=\"dense\">\n" : "<body>\n";
   page += Header(table, heading, code_page);
   if (!blocks.empty()) {
