@@ -74,28 +74,30 @@ class HtmlReader {
     auto document = std::make_unique<Node>();
     document->tag = "#document";
     std::vector<Node*> open = {document.get()};
-    while (at_ < html_.size()) {
+    while (at_ < html_.size() && error_.empty()) {
       if (html_.compare(at_, 2, "<!") == 0) {
-        at_ = html_.find('>', at_) + 1;
+        if (std::optional<std::size_t> end = Next(">", at_)) at_ = *end + 1;
       } else if (html_.compare(at_, 2, "</") == 0) {
-        std::size_t end = html_.find('>', at_);
-        std::string tag = html_.substr(at_ + 2, end - at_ - 2);
+        std::optional<std::size_t> end = Next(">", at_);
+        if (!end) break;
+        std::string tag = html_.substr(at_ + 2, *end - at_ - 2);
         if (open.size() < 2 || open.back()->tag != tag) {
-          *error = "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag +
+          error_ = "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag +
                    ">";
-          return nullptr;
+          break;
         }
         open.pop_back();
-        at_ = end + 1;
+        at_ = *end + 1;
       } else if (html_[at_] == '<') {
-        auto element = ReadStartTag(error);
-        if (!element) return nullptr;
+        std::unique_ptr<Node> element = ReadStartTag();
+        if (!element) break;
         Node* node = element.get();
         open.back()->children.push_back(std::move(element));
         if (node->tag == "style") {
-          std::size_t end = html_.find("</style>", at_);
-          node->text = html_.substr(at_, end - at_);
-          at_ = end + 8;
+          std::optional<std::size_t> end = Next("</style>", at_);
+          if (!end) break;
+          node->text = html_.substr(at_, *end - at_);
+          at_ = *end + 8;
         } else if (node->tag != "meta") {
           open.push_back(node);
         }
@@ -107,34 +109,50 @@ class HtmlReader {
         at_ = end;
       }
     }
-    if (open.size() != 1) {
-      *error = "<" + open.back()->tag + "> is never closed";
-      return nullptr;
-    }
-    return document;
+    if (error_.empty() && open.size() != 1) error_ = "<" + open.back()->tag + "> is never closed";
+    *error = error_;
+    return error_.empty() ? std::move(document) : nullptr;
   }
 
  private:
-  std::unique_ptr<Node> ReadStartTag(std::string* error) {
+  // Where `what` next stands; the page ends too soon when it does not.
+  std::optional<std::size_t> Next(std::string_view what, std::size_t from) {
+    std::size_t found = html_.find(what, from);
+    if (found != std::string::npos) return found;
+    error_ = "the page ends inside the markup at " + std::to_string(from);
+    return std::nullopt;
+  }
+
+  std::unique_ptr<Node> ReadStartTag() {
     auto node = std::make_unique<Node>();
-    ++at_;
+    std::size_t start = at_++;
     while (at_ < html_.size() && std::isalnum(static_cast<unsigned char>(html_[at_]))) {
       node->tag += html_[at_++];
+    }
+    if (node->tag.empty()) {
+      error_ = "a bare < at " + std::to_string(start);
+      return nullptr;
     }
     while (at_ < html_.size() && html_[at_] != '>') {
       if (html_[at_] == ' ') {
         ++at_;
         continue;
       }
-      std::size_t equals = html_.find('=', at_);
-      std::string name = html_.substr(at_, equals - at_);
-      if (html_[equals + 1] != '"' || name.find_first_of(" <>\"'") != std::string::npos) {
-        *error = "a malformed attribute at " + std::to_string(at_);
+      std::optional<std::size_t> equals = Next("=\"", at_);
+      if (!equals) return nullptr;
+      std::string name = html_.substr(at_, *equals - at_);
+      std::optional<std::size_t> close = Next("\"", *equals + 2);
+      if (!close) return nullptr;
+      if (name.empty() || name.find_first_of(" <>\"'") != std::string::npos) {
+        error_ = "a malformed attribute at " + std::to_string(at_);
         return nullptr;
       }
-      std::size_t close = html_.find('"', equals + 2);
-      node->attributes[name] = Decoded(html_.substr(equals + 2, close - equals - 2));
-      at_ = close + 1;
+      node->attributes[name] = Decoded(html_.substr(*equals + 2, *close - *equals - 2));
+      at_ = *close + 1;
+    }
+    if (at_ == html_.size()) {
+      error_ = "the page ends inside <" + node->tag + ">";
+      return nullptr;
     }
     ++at_;
     return node;
@@ -162,6 +180,7 @@ class HtmlReader {
 
   const std::string& html_;
   std::size_t at_ = 0;
+  std::string error_;
 };
 
 std::unique_ptr<Node> ReadPage(const std::string& html) {
@@ -169,6 +188,16 @@ std::unique_ptr<Node> ReadPage(const std::string& html) {
   std::unique_ptr<Node> document = HtmlReader(html).Read(&error);
   EXPECT_TRUE(document) << error;
   return document;
+}
+
+// The reader's own check: what it accepts nests, so the card's structure can be trusted to it.
+TEST(TableCardTest, TheTestsHtmlReaderRefusesBrokenPages) {
+  for (const char* broken : {"<p><b>x</p></b>", "<ul><li>x</li>", "<p class=\"a>x</p>",
+                             "<p>a < b</p>", "<!DOCTYPE html"}) {
+    std::string error;
+    EXPECT_FALSE(HtmlReader(broken).Read(&error)) << broken;
+    EXPECT_NE(error, "") << broken;
+  }
 }
 
 // The table as either rendering presents it, in show's notation: "<20>" for the blank and
