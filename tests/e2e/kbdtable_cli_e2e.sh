@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
-# an export that will not overwrite its layout, and the installed programs and manual pages.
+# an export or a card that will not overwrite its layout, and the installed programs and manual pages.
 set -u
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -52,6 +52,7 @@ $tmp/bad.txt:1: line feed at position 4 does not end the line; lines must end wi
 cp "$system/KBDSP.KBD" "$tmp/KBDSP.KBD"
 ln -s "$tmp/KBDSP.KBD" "$tmp/link.txt"
 expect "export over its layout" 1 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/link.txt"
+expect "card over its layout" 1 "$KBDTABLE_BIN" card "$tmp/KBDSP.KBD" -o "$tmp/link.txt"
 cmp -s "$tmp/KBDSP.KBD" "$system/KBDSP.KBD" || { echo "FAIL: the layout was overwritten"; failures=$((failures + 1)); }
 expect "export" 0 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/out.txt"
 [ "$(ls "$tmp" | grep -c '^out\.txt')" -eq 1 ] || { echo "FAIL: files left beside the export: $(ls "$tmp")"; failures=$((failures + 1)); }
