@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
-# an export or a card that will not overwrite its layout, and the installed programs and manual pages.
+# an export or a card that will not overwrite its layout, and the installed programs and manual
+# pages.
 set -u
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
