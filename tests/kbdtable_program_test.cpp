@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "support/layout_images.h"
 
 namespace deadkeys {
@@ -23,8 +23,7 @@ class KbdtableProgramTest : public ::testing::Test {
   int Run(const std::vector<std::string>& arguments) {
     out_.str("");
     err_.str("");
-    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_};
+    KbdtableHost host{drive_, out_, err_};
     host.now = now_;
     host.source_date_epoch = source_date_epoch_;
     return RunKbdtable(arguments, host);

@@ -1,12 +1,8 @@
 #include "table/config_lines.h"
 
-namespace deadkeys {
+#include "services/text/text_lines.h"
 
-namespace {
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
-}  // namespace
+namespace deadkeys {
 
 std::string_view ConfigLine::AsRead() const {
   return std::string_view(bytes).substr(0, kLongestReadLine);
@@ -14,30 +10,19 @@ std::string_view ConfigLine::AsRead() const {
 
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
   std::vector<ConfigLine> lines;
-  std::size_t next = 0;
-  while (static_cast<int>(lines.size()) < most && next < file.size()) {
+  while (static_cast<int>(lines.size()) < most && !file.empty()) {
+    // Whole lines: a report wants a long line's full length, not the reader's cut.
+    TextLine found = NextTextLine(file, std::string_view::npos, false);
     ConfigLine line;
     line.number = static_cast<int>(lines.size()) + 1;
-    bool ended_by_return = false;
-    while (next < file.size()) {
-      char byte = file[next];
-      if (byte == kEndOfFile) {
-        line.end_of_file_mark = static_cast<int>(line.bytes.size()) + 1;
-        next = file.size();
-        break;
-      }
-      ++next;
-      // A carriage return right after a collected line feed is an ordinary byte.
-      if (byte == kCarriageReturn && (line.bytes.empty() || line.bytes.back() != kLineFeed)) {
-        ended_by_return = true;
-        break;
-      }
-      line.bytes += byte;
+    line.bytes = file.substr(0, found.length);
+    if (found.end == TextLine::kEndOfFileMark) {
+      line.end_of_file_mark = static_cast<int>(found.length) + 1;
+      file = {};
+    } else {
+      file.remove_prefix(found.consumed);
     }
-    if (ended_by_return) {
-      while (next < file.size() && file[next] == kLineFeed) ++next;
-    }
-    lines.push_back(line);
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -1,16 +1,17 @@
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/exit_status.h"
+#include "services/host/host_factory.h"
 #include "table/kbdtable_program.h"
-#include "table/same_file_posix.h"
 
 int main(int argc, char** argv) {
-  deadkeys::PosixHostFiles files;
-  deadkeys::KbdtableHost host{files, deadkeys::SameHostFile, std::cout, std::cerr};
+  std::unique_ptr<deadkeys::HostFiles> files = deadkeys::MakeHostFiles();
+  deadkeys::KbdtableHost host{*files, std::cout, std::cerr};
   host.now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();
@@ -19,7 +20,7 @@ int main(int argc, char** argv) {
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "kbdtable: cannot write to standard output\n";
-    return 1;
+    return deadkeys::kExitFailed;
   }
   return status;
 }

@@ -2,12 +2,13 @@
 
 #include <optional>
 
+#include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
-#include "table/config_text.h"
+#include "config/config_reader.h"
+#include "layout/known_layouts.h"
 #include "table/kbdtable_options.h"
-#include "table/known_layouts.h"
 #include "table/rewrite_preview.h"
 #include "table/table_card.h"
 #include "table/table_export.h"
@@ -17,9 +18,9 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = kExitDone;
+constexpr int kExitProblems = kExitFailed;
+constexpr int kExitUsage = kExitBadOptions;
 // Past this a file is no configuration anyone wrote; only its first ten lines would count.
 constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
 
@@ -103,7 +104,7 @@ class Kbdtable {
 
   // -o must not name the layout being read, even through a link.
   bool OutputSpares(const std::string& layout_path, const std::string& what) {
-    if (!options_.output || !host_.same_file(*options_.output, layout_path)) return true;
+    if (!options_.output || !host_.files.SameFile(*options_.output, layout_path)) return true;
     Error(*options_.output, "is the layout file itself; the " + what + " would overwrite it");
     return false;
   }
@@ -190,7 +191,7 @@ class Kbdtable {
       host_.out << FormatCheckMessage(config_path, message) << "\n";
     }
     if (messages.empty()) {
-      std::optional<Configuration> configuration = ReadConfigurationText(*text);
+      std::optional<Configuration> configuration = ParseConfiguration(*text);
       int entries = configuration ? configuration->result_string.Length() : 0;
       host_.out << config_path << ": no problems found (" << entries << " entries)\n";
     }
@@ -201,7 +202,8 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
+    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
+    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
     RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";

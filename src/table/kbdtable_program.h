@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -15,9 +14,7 @@
 namespace deadkeys {
 
 struct KbdtableHost {
-  HostFiles& files;
-  // Whether two host paths name the same existing file (through links too).
-  std::function<bool(const std::string&, const std::string&)> same_file;
+  HostFiles& files;  // also tells whether two paths name one file
   std::ostream& out;
   std::ostream& err;
   // The card's date: the time of the run in seconds since 1970 (UTC), unless

@@ -1,6 +1,6 @@
-// What the program's rewrite would make of a layout file with a configuration, computed with
-// the program's own reader, pair builder and writer but written nowhere, and how the table's
-// compositions would change.
+// What the program's rewrite would make of a layout file with a configuration, planned by the
+// program's own reader and rewrite plan but written nowhere, and how the table's compositions
+// would change.
 #pragma once
 
 #include <string>
@@ -18,9 +18,9 @@ struct RewritePreview {
   ByteString new_image;
 };
 
-// keyboard_choice as the user would type it (1 Spanish, 2 Portuguese); it sets the size field.
+// keyboard as the user would choose it (1 Spanish, 2 Portuguese); it sets the size field.
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              float keyboard_choice);
+                              int keyboard);
 
 // One line per composition that the new table adds, changes or removes, in table order; a base
 // character repeated under one dead key counts only where it is first (the later ones are never

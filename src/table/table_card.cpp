@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "services/text/utf8.h"
-#include "table/known_layouts.h"
 #include "table/table_blocks.h"
 #include "table/table_show.h"
 
@@ -188,19 +187,12 @@ int RoomyRows(const std::vector<TableBlock>& blocks) {
   return rows;
 }
 
-std::string TableStartFact(int table_start) {
-  std::string fact = "Table start: position " + std::to_string(table_start);
-  if (std::optional<float> keyboard = KeyboardForTableStart(table_start)) {
-    return fact + ", as in the " + KeyboardName(*keyboard) + " layout";
-  }
-  return fact + ", where neither the Spanish nor the Portuguese layout has it";
-}
-
 std::string Header(const CompositionTable& table, const CardHeading& heading,
                    CodePage code_page) {
   std::vector<std::string> facts;
   if (table.Readable()) {
-    facts.push_back(TableStartFact(table.table_start));
+    facts.push_back("Table start: position " + std::to_string(table.table_start) +
+                    TableStartNote(table.table_start));
     facts.push_back("Entry count: " + std::to_string(table.entry_count));
   }
   facts.push_back("Characters: " + CodePageName(code_page));

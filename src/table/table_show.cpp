@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "layout/known_layouts.h"
 #include "layout/layout_image.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
-#include "table/known_layouts.h"
 #include "table/table_blocks.h"
 
 namespace deadkeys {
@@ -62,13 +62,6 @@ std::string Block(const std::string& heading, const std::vector<const TableEntry
          "\n" + Grid(cells);
 }
 
-std::string TableStartNote(int table_start) {
-  if (std::optional<float> keyboard = KeyboardForTableStart(table_start)) {
-    return ", as in the " + KeyboardName(*keyboard) + " layout";
-  }
-  return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
-}
-
 std::string SizeFieldNote(int size_field, std::int64_t file_size) {
   std::int64_t difference = file_size - size_field;
   if (difference >= 0) return " (file size - " + std::to_string(difference) + ")";
@@ -121,6 +114,13 @@ const TableEntry& EntryNumbered(const CompositionTable& table, int number) {
 }
 
 }  // namespace
+
+std::string TableStartNote(int table_start) {
+  if (const KnownLayout* keyboard = KnownLayoutForTableStart(table_start)) {
+    return ", as in the " + std::string(keyboard->name) + " layout";
+  }
+  return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
+}
 
 std::string NameEntry(const TableEntry& entry, CodePage code_page) {
   return "entry " + std::to_string(entry.number) + " (" + ShowByte(code_page, entry.dead_key) +
