@@ -9,9 +9,53 @@
 namespace deadkeys {
 
 namespace {
+
 char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
+
+std::vector<int> ListEndingSignals() {
+  std::vector<int> signals = {SIGHUP, SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS};
+  // Those only some systems have; SIGIO and SIGPOLL are one signal where both exist.
+#ifdef SIGIO
+  signals.push_back(SIGIO);
+#elif defined(SIGPOLL)
+  signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGEMT
+  signals.push_back(SIGEMT);
+#endif
+#ifdef SIGLOST
+  signals.push_back(SIGLOST);
+#endif
+#ifdef SIGRTMIN
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
+#endif
+  return signals;
+}
+
 }  // namespace
+
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = ListEndingSignals();
+  return signals;
+}
+
+const std::vector<int>& FaultSignals() {
+  static const std::vector<int> signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  return signals;
+}
+
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> signals = {SIGTSTP, SIGTTIN, SIGTTOU};
+  return signals;
+}
 
 bool SetSignalCleanupFile(const std::string& path) {
   if (path.size() >= sizeof(cleanup_path)) return false;
@@ -28,11 +72,21 @@ void RemoveSignalCleanupFile() {
   cleanup_set = 0;
 }
 
+sigset_t EndingSignalsHeld::Held() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : EndingSignals()) sigaddset(&set, signal_number);
+    for (int signal_number : StopSignals()) sigaddset(&set, signal_number);
+    sigaddset(&set, SIGCONT);
+    return set;
+  }();
+  return held;
+}
+
 EndingSignalsHeld::EndingSignalsHeld() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &saved_);
+  sigset_t held = Held();
+  sigprocmask(SIG_BLOCK, &held, &saved_);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {
