@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "run/ending_explanation.h"
 #include "services/text/error.h"
 #include "services/host/host_factory.h"
 #include "support/faulty_host_files.h"
@@ -313,12 +314,16 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
       EXPECT_EQ(status, 0);
       EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
       EXPECT_TRUE(LastingRows().empty());
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_NE(notices[0].find("KBDSP.KBD is in place, but its folder could not be flushed"), std::string::npos);
+      std::vector<std::string> explained = ExplainEnding(ending);
+      ASSERT_EQ(explained.size(), 1u);
+      EXPECT_NE(explained[0].find("KBDSP.KBD is in place, but its folder could not be flushed"),
+                std::string::npos);
     } else {
       EXPECT_EQ(status, 1);
       EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
-      EXPECT_TRUE(notices.empty());
+      std::vector<std::string> explained = ExplainEnding(ending);
+      ASSERT_EQ(explained.size(), 1u) << "the error, and nothing is in place";
+      EXPECT_EQ(explained[0].rfind("deadkeys: error 72 (medium or data error)", 0), 0u);
     }
     EXPECT_EQ(drive.Read(kSpanishLayout), faulty.Committed() ? updated : old);
     EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
