@@ -331,6 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Undefined and invisible results, a foreign dead key, an entry past the count.
         Layout{"Problems", LayoutFile("\xB4" "a\xB4x\xB4 ` ^ \x9F" "a\xA8 ~ \xA8\xAD~n",
                                       "\xE1\x81\xB4`^!\xA8\xA0~", "\xB4`^\xA8~", 435, 9)},
+        Layout{"RepeatedBase", LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xE0\xB4`^\xA8~")},
         Layout{"RepeatedDeadKey",
                LayoutFile("\xB4" "a\xB4 ` ^ \xB4 ~ ", "\xE1\xB4`^\xB4~", "\xB4`^\xB4~")},
         // Markup characters as bases and results.
