@@ -7,16 +7,18 @@
 
 #include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
+#include "services/host/program_start.h"
 #include "table/kbdtable_program.h"
 
 int main(int argc, char** argv) {
+  std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);
   std::unique_ptr<deadkeys::HostFiles> files = deadkeys::MakeHostFiles();
   deadkeys::KbdtableHost host{*files, std::cout, std::cerr};
   host.now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();
   if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) host.source_date_epoch = fixed;
-  int status = deadkeys::RunKbdtable(std::vector<std::string>(argv + 1, argv + argc), host);
+  int status = deadkeys::RunKbdtable(arguments, host);
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "kbdtable: cannot write to standard output\n";
