@@ -19,8 +19,10 @@ std::string CodePageName(CodePage code_page);
 // The Unicode character of a byte; none for the bytes the code page leaves undefined.
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte);
 
-// The character as UTF-8 when it can be seen, otherwise "<XX>": undefined bytes, control bytes,
-// the blank and the characters that print as nothing (no-break space, soft hyphen).
+// The character when it can be seen: none for undefined bytes, control bytes, the blank and
+// the characters that print as nothing (no-break space, soft hyphen).
+std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte);
+// The visible character as UTF-8, otherwise "<XX>".
 std::string ShowByte(CodePage code_page, unsigned char byte);
 // For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
 std::string DescribeByte(CodePage code_page, unsigned char byte);

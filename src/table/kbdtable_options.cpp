@@ -8,6 +8,7 @@ std::optional<KbdtableCommand> ParseCommand(const std::string& word) {
   if (word == "show") return KbdtableCommand::kShow;
   if (word == "export") return KbdtableCommand::kExport;
   if (word == "check") return KbdtableCommand::kCheck;
+  if (word == "card") return KbdtableCommand::kCard;
   return std::nullopt;
 }
 
@@ -24,18 +25,22 @@ std::string CommandName(KbdtableCommand command) {
     case KbdtableCommand::kShow: return "show";
     case KbdtableCommand::kExport: return "export";
     case KbdtableCommand::kCheck: return "check";
+    case KbdtableCommand::kCard: return "card";
     default: return "";
   }
 }
 
 ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given) {
-  if (!command_given) return Wrong("no command given (show, export or check)");
+  if (!command_given) return Wrong("no command given (show, export, check or card)");
   auto [fewest, most] = OperandRange(options.command);
   std::string name = CommandName(options.command);
   if (options.files.size() < fewest) return Wrong(name + ": no file given");
   if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
-  if (options.output && options.command != KbdtableCommand::kExport) {
-    return Wrong(name + ": -o is an option of export only");
+  bool writes_a_file =
+      options.command == KbdtableCommand::kExport || options.command == KbdtableCommand::kCard;
+  if (options.output && !writes_a_file) return Wrong(name + ": -o is an option of export and card");
+  if (options.title && options.command != KbdtableCommand::kCard) {
+    return Wrong(name + ": --title is an option of card only");
   }
   return {options, ""};
 }
@@ -80,6 +85,9 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
     } else if (argument == "-o" || argument == "--output") {
       if (i + 1 == arguments.size()) return Wrong(argument + " needs a file name");
       options.output = arguments[++i];
+    } else if (argument == "--title" || argument.starts_with("--title=")) {
+      if (argument == "--title" && i + 1 == arguments.size()) return Wrong("--title needs a text");
+      options.title = argument == "--title" ? arguments[++i] : argument.substr(8);
     } else {
       return Wrong("unknown option: " + argument);
     }
@@ -91,6 +99,7 @@ std::string KbdtableUsage() {
   return "Usage: kbdtable show [--codepage CP] FILE.kbd\n"
          "       kbdtable export [--codepage CP] FILE.kbd [-o FILE.txt]\n"
          "       kbdtable check [--codepage CP] FILE.txt [FILE.kbd]\n"
+         "       kbdtable card [--codepage CP] [--title TEXT] FILE.kbd [-o FILE.html]\n"
          "       kbdtable --help | --version\n"
          "\n"
          "Shows, exports and checks the dead-key composition tables that deadkeys writes into\n"
@@ -101,9 +110,12 @@ std::string KbdtableUsage() {
          "          (to standard output, or to FILE.txt with -o)\n"
          "  check   a configuration's problems, line by line, without writing anything;\n"
          "          with a layout file, also what a rewrite would change\n"
+         "  card    the table as one printable HTML page, a panel per dead key\n"
+         "          (to standard output, or to FILE.html with -o)\n"
          "\n"
          "  --codepage CP   show characters through code page 1252 (the default), 850 or 437\n"
-         "  -o, --output F  write the exported configuration to F\n"
+         "  -o, --output F  write the exported configuration or the card to F\n"
+         "  --title TEXT    head the card with TEXT instead of the file name\n"
          "\n"
          "Exit status: 0 when nothing is wrong, 1 when problems were found or a file cannot\n"
          "be read or written, 2 for a wrong command line.\n";

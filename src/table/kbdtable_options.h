@@ -1,4 +1,4 @@
-// The command line of kbdtable: a command (show, export, check), its files and options, or a
+// The command line of kbdtable: a command (show, export, check, card), its files and options, or a
 // request for help or the version; a wrong command line gives a message instead.
 #pragma once
 
@@ -10,12 +10,13 @@
 
 namespace deadkeys {
 
-enum class KbdtableCommand { kHelp, kVersion, kShow, kExport, kCheck };
+enum class KbdtableCommand { kHelp, kVersion, kShow, kExport, kCheck, kCard };
 
 struct KbdtableOptions {
   KbdtableCommand command = KbdtableCommand::kHelp;
   std::vector<std::string> files;     // the command's operands, in order
-  std::optional<std::string> output;  // export's -o
+  std::optional<std::string> output;  // export's and card's -o
+  std::optional<std::string> title;   // card's --title
   CodePage code_page = CodePage::kWindows1252;
 };
 
