@@ -86,14 +86,17 @@ run_bounded() {
 run_campaign() {
   local runs=$1 workers=$2
   shift 2
-  local commit name corpus log artifacts executions seconds
+  local commit name corpus log artifacts executions seconds seed
   commit=$(git rev-parse --short HEAD)
   for name in "$@"; do
     corpus=$build/campaign/$name
     artifacts=$build/campaign/$name.artifacts
     log=$build/campaign/$name.log
     mkdir -p "$corpus" "$artifacts"
-    cp -n "fuzz/corpus/$name/"* "$corpus/"
+    # The seeds join a corpus kept from an earlier campaign without replacing anything in it.
+    for seed in "fuzz/corpus/$name/"*; do
+      [ -e "$corpus/$(basename "$seed")" ] || cp "$seed" "$corpus/"
+    done
     if ! "./$build/fuzz/fuzz_$name" -fork="$workers" -runs="$runs" -timeout=10 \
       -rss_limit_mb=2048 -max_len="$(max_len_of "$name")" -artifact_prefix="$artifacts/" \
       "$corpus" >"$log" 2>&1; then
