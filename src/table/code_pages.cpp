@@ -62,6 +62,15 @@ std::string CodePageName(CodePage code_page) {
   return "";
 }
 
+std::string CodePageNumber(CodePage code_page) {
+  switch (code_page) {
+    case CodePage::kWindows1252: return "1252";
+    case CodePage::kDos850: return "850";
+    case CodePage::kDos437: return "437";
+  }
+  return "";
+}
+
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte) {
   // The control bytes are the same in all three; 437's pictures of them are a display matter.
   if (byte < 0x80) return byte;
@@ -79,6 +88,17 @@ std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte
   }
   if (character == kUndefined) return std::nullopt;
   return character;
+}
+
+std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character) {
+  if (character < 0x80) return static_cast<unsigned char>(character);
+  // The upper half is small enough to search; a second table could drift from the first.
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    if (CodePageCharacter(code_page, static_cast<unsigned char>(byte)) == character) {
+      return static_cast<unsigned char>(byte);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string HexByte(unsigned char byte) {

@@ -12,6 +12,22 @@ std::string_view ConfigLine::AsRead() const {
   return std::string_view(bytes).substr(0, kLongestReadLine);
 }
 
+std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line) {
+  std::vector<UncarriedByte> uncarried;
+  for (std::size_t k = 0; k < line.size(); ++k) {
+    if (line[k] == kEndOfFile) {
+      uncarried.push_back({k, LineRuleFault::kEndOfFileMark});
+    } else if (line[k] == kCarriageReturn && (k == 0 || line[k - 1] != kLineFeed)) {
+      uncarried.push_back({k, LineRuleFault::kCarriageReturn});
+    } else if (line[k] == kLineFeed && k == 0 && !first_line) {
+      uncarried.push_back({k, LineRuleFault::kLeadingLineFeed});
+    } else if (line[k] == kLineFeed && k + 1 == line.size()) {
+      uncarried.push_back({k, LineRuleFault::kTrailingLineFeed});
+    }
+  }
+  return uncarried;
+}
+
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
   std::vector<ConfigLine> lines;
   std::size_t next = 0;

@@ -6,6 +6,7 @@
 
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
+#include "table/config_lines.h"
 #include "table/config_text.h"
 #include "table/known_layouts.h"
 #include "table/table_show.h"
@@ -16,9 +17,7 @@ namespace {
 
 constexpr int kGroups = Configuration::kGroups;
 constexpr std::uint8_t kBlank = ' ';
-constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
 constexpr std::size_t kLongestLine = 254;  // a line of 255 bytes is cut by the reader
 
 struct PlannedEntry {
@@ -116,6 +115,18 @@ Lines PlanLines(const Plan& plan) {
   return lines;
 }
 
+std::string LineRuleReason(LineRuleFault fault) {
+  switch (fault) {
+    case LineRuleFault::kEndOfFileMark: return " 0x1A would end the configuration file";
+    case LineRuleFault::kCarriageReturn: return " is a carriage return, which would end its line";
+    case LineRuleFault::kLeadingLineFeed:
+      return " is a line feed at the start of a line, which the reader skips";
+    case LineRuleFault::kTrailingLineFeed:
+      return " is a line feed at the end of a line, which keeps the line end from ending it";
+  }
+  return "";
+}
+
 // The bytes that the reader's line rules would not give back as they stand.
 void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -126,14 +137,8 @@ void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults
       const PlannedEntry& entry = group[std::min(position, group.size() - 1)];
       faults.push_back({entry.old_number, static_cast<int>(index / 2) + 1, reason});
     };
-    for (std::size_t k = 0; k < line.size(); ++k) {
-      if (line[k] == kEndOfFile) {
-        fault(k, what + " 0x1A would end the configuration file");
-      } else if (line[k] == kCarriageReturn && (k == 0 || line[k - 1] != kLineFeed)) {
-        fault(k, what + " is a carriage return, which would end its line");
-      } else if (line[k] == kLineFeed && k == 0 && index > 0) {
-        fault(k, what + " is a line feed at the start of a line, which the reader skips");
-      }
+    for (const UncarriedByte& uncarried : UncarriedBytes(line, index == 0)) {
+      fault(uncarried.index, what + LineRuleReason(uncarried.fault));
     }
     if (line.size() > kLongestLine) {
       fault(kLongestLine, "its line would hold 255 bytes or more, more than the reader keeps");
