@@ -26,6 +26,27 @@ TEST(KbdtableOptionsTest, ReadsACommandItsFilesAndOptionsInAnyOrder) {
   EXPECT_EQ(parsed.options->code_page, CodePage::kWindows1252);
 }
 
+TEST(KbdtableOptionsTest, ReadsTheEncodingAndApplysOptions) {
+  ParsedCommandLine parsed = ParseKbdtableCommandLine({"check", "--encoding=utf-8", "a.txt"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->encoding, TextEncoding::kUtf8);
+
+  parsed = ParseKbdtableCommandLine(
+      {"apply", "--dry-run", "a.txt", "--keyboard", "2", "a.kbd", "--other-version"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->command, KbdtableCommand::kApply);
+  EXPECT_EQ(parsed.options->files, (std::vector<std::string>{"a.txt", "a.kbd"}));
+  EXPECT_EQ(parsed.options->keyboard, 2);
+  EXPECT_TRUE(parsed.options->dry_run);
+  EXPECT_TRUE(parsed.options->other_version);
+
+  parsed = ParseKbdtableCommandLine({"apply", "a.txt", "a.kbd"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->keyboard, std::nullopt);
+  EXPECT_FALSE(parsed.options->dry_run);
+  EXPECT_EQ(parsed.options->encoding, TextEncoding::kCodePage);
+}
+
 TEST(KbdtableOptionsTest, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(ParseKbdtableCommandLine({"show", "--help"}).options->command, KbdtableCommand::kHelp);
   EXPECT_EQ(ParseKbdtableCommandLine({"--version"}).options->command, KbdtableCommand::kVersion);
@@ -47,12 +68,21 @@ TEST_P(WrongCommandLineTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongCommandLineTest,
     ::testing::Values(
-        WrongLine{{}, "no command given (show, export or check)"},
+        WrongLine{{}, "no command given (show, export, check, encode or apply)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
         WrongLine{{"show"}, "show: no file given"},
         WrongLine{{"show", "a.kbd", "b.kbd"}, "show: too many files: b.kbd"},
         WrongLine{{"check", "a.txt", "a.kbd", "c"}, "check: too many files: c"},
-        WrongLine{{"show", "a.kbd", "-o", "x.txt"}, "show: -o is an option of export only"},
+        WrongLine{{"show", "a.kbd", "-o", "x.txt"}, "show: -o is an option of export and encode only"},
+        WrongLine{{"encode", "a.txt", "--encoding", "utf-8"},
+                  "encode: --encoding is an option of export and check only"},
+        WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
+        WrongLine{{"export", "a.kbd", "--keyboard=1"}, "export: --keyboard is an option of apply only"},
+        WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
+        WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard", "3"},
+                  "unknown keyboard: 3 (use 1 for Spanish or 2 for Portuguese)"},
+        WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard"}, "--keyboard needs a value: 1 or 2"},
+        WrongLine{{"export", "a.kbd", "--encoding=latin1"}, "unknown encoding: latin1 (use utf-8)"},
         WrongLine{{"export", "a.kbd", "-o"}, "-o needs a file name"},
         WrongLine{{"show", "a.kbd", "--codepage"}, "--codepage needs a value: 1252, 850 or 437"},
         WrongLine{{"show", "a.kbd", "--codepage", "1251"},

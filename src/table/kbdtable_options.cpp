@@ -1,5 +1,7 @@
 #include "table/kbdtable_options.h"
 
+#include <algorithm>
+
 namespace deadkeys {
 
 namespace {
@@ -8,6 +10,8 @@ std::optional<KbdtableCommand> ParseCommand(const std::string& word) {
   if (word == "show") return KbdtableCommand::kShow;
   if (word == "export") return KbdtableCommand::kExport;
   if (word == "check") return KbdtableCommand::kCheck;
+  if (word == "encode") return KbdtableCommand::kEncode;
+  if (word == "apply") return KbdtableCommand::kApply;
   return std::nullopt;
 }
 
@@ -15,8 +19,28 @@ ParsedCommandLine Wrong(const std::string& error) { return {std::nullopt, error}
 
 // The operands each command takes, fewest and most.
 std::pair<std::size_t, std::size_t> OperandRange(KbdtableCommand command) {
-  return command == KbdtableCommand::kCheck ? std::pair<std::size_t, std::size_t>{1, 2}
-                                            : std::pair<std::size_t, std::size_t>{1, 1};
+  if (command == KbdtableCommand::kCheck) return {1, 2};
+  if (command == KbdtableCommand::kApply) return {2, 2};
+  return {1, 1};
+}
+
+// The options that only some commands take, and which.
+struct OwnedOption {
+  std::string name;
+  std::vector<KbdtableCommand> commands;
+  std::string owners;
+};
+
+const std::vector<OwnedOption>& OwnedOptions() {
+  using enum KbdtableCommand;
+  static const std::vector<OwnedOption> options = {
+      {"-o", {kExport, kEncode}, "export and encode"},
+      {"--encoding", {kExport, kCheck}, "export and check"},
+      {"--keyboard", {kApply}, "apply"},
+      {"--dry-run", {kApply}, "apply"},
+      {"--other-version", {kApply}, "apply"},
+  };
+  return options;
 }
 
 std::string CommandName(KbdtableCommand command) {
@@ -24,20 +48,51 @@ std::string CommandName(KbdtableCommand command) {
     case KbdtableCommand::kShow: return "show";
     case KbdtableCommand::kExport: return "export";
     case KbdtableCommand::kCheck: return "check";
+    case KbdtableCommand::kEncode: return "encode";
+    case KbdtableCommand::kApply: return "apply";
     default: return "";
   }
 }
 
-ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given) {
-  if (!command_given) return Wrong("no command given (show, export or check)");
+ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
+                                const std::vector<std::string>& given) {
+  if (!command_given) return Wrong("no command given (show, export, check, encode or apply)");
   auto [fewest, most] = OperandRange(options.command);
   std::string name = CommandName(options.command);
-  if (options.files.size() < fewest) return Wrong(name + ": no file given");
-  if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
-  if (options.output && options.command != KbdtableCommand::kExport) {
-    return Wrong(name + ": -o is an option of export only");
+  for (const OwnedOption& owned : OwnedOptions()) {
+    bool taken = std::find(owned.commands.begin(), owned.commands.end(), options.command) !=
+                 owned.commands.end();
+    if (!taken && std::find(given.begin(), given.end(), owned.name) != given.end()) {
+      return Wrong(name + ": " + owned.name + " is an option of " + owned.owners + " only");
+    }
   }
+  if (options.files.size() < fewest) {
+    return Wrong(name + (most == 2 && fewest == 2 ? ": needs two files" : ": no file given"));
+  }
+  if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
   return {options, ""};
+}
+
+KbdtableOptions Only(KbdtableCommand command) {
+  KbdtableOptions options;
+  options.command = command;
+  return options;
+}
+
+struct Value {
+  bool given = false;
+  std::string text;
+};
+
+// The value of "NAME VALUE" or "NAME=VALUE" when arguments[i] is that option (i then moves past
+// the value); none when it is another.
+std::optional<Value> OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
+                                 const std::string& name) {
+  const std::string& argument = arguments[i];
+  if (argument.starts_with(name + "=")) return Value{true, argument.substr(name.size() + 1)};
+  if (argument != name) return std::nullopt;
+  if (i + 1 == arguments.size()) return Value{};
+  return Value{true, arguments[++i]};
 }
 
 }  // namespace
@@ -46,6 +101,7 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
   KbdtableOptions options;
   bool command_given = false;
   bool options_ended = false;
+  std::vector<std::string> given;  // the owned options met, by name
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
@@ -63,28 +119,43 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
     if (argument == "--") {
       options_ended = true;
     } else if (argument == "--help" || argument == "-h") {
-      return {KbdtableOptions{KbdtableCommand::kHelp, {}, {}, {}}, ""};
+      return {Only(KbdtableCommand::kHelp), ""};
     } else if (argument == "--version") {
-      return {KbdtableOptions{KbdtableCommand::kVersion, {}, {}, {}}, ""};
-    } else if (argument == "--codepage" || argument.starts_with("--codepage=")) {
-      std::string value;
-      if (argument == "--codepage") {
-        if (i + 1 == arguments.size()) return Wrong("--codepage needs a value: 1252, 850 or 437");
-        value = arguments[++i];
-      } else {
-        value = argument.substr(std::string("--codepage=").size());
-      }
-      std::optional<CodePage> code_page = ParseCodePage(value);
-      if (!code_page) return Wrong("unknown code page: " + value + " (use 1252, 850 or 437)");
+      return {Only(KbdtableCommand::kVersion), ""};
+    } else if (std::optional<Value> value = OptionValue(arguments, i, "--codepage")) {
+      if (!value->given) return Wrong("--codepage needs a value: 1252, 850 or 437");
+      std::optional<CodePage> code_page = ParseCodePage(value->text);
+      if (!code_page) return Wrong("unknown code page: " + value->text + " (use 1252, 850 or 437)");
       options.code_page = *code_page;
     } else if (argument == "-o" || argument == "--output") {
       if (i + 1 == arguments.size()) return Wrong(argument + " needs a file name");
       options.output = arguments[++i];
+      given.push_back("-o");
+    } else if (std::optional<Value> value = OptionValue(arguments, i, "--encoding")) {
+      if (!value->given) return Wrong("--encoding needs a value: utf-8");
+      if (value->text != "utf-8" && value->text != "UTF-8" && value->text != "utf8") {
+        return Wrong("unknown encoding: " + value->text + " (use utf-8)");
+      }
+      options.encoding = TextEncoding::kUtf8;
+      given.push_back("--encoding");
+    } else if (std::optional<Value> value = OptionValue(arguments, i, "--keyboard")) {
+      if (!value->given) return Wrong("--keyboard needs a value: 1 or 2");
+      if (value->text != "1" && value->text != "2") {
+        return Wrong("unknown keyboard: " + value->text + " (use 1 for Spanish or 2 for Portuguese)");
+      }
+      options.keyboard = value->text == "1" ? 1 : 2;
+      given.push_back("--keyboard");
+    } else if (argument == "--dry-run") {
+      options.dry_run = true;
+      given.push_back(argument);
+    } else if (argument == "--other-version") {
+      options.other_version = true;
+      given.push_back(argument);
     } else {
       return Wrong("unknown option: " + argument);
     }
   }
-  return CheckOperands(options, command_given);
+  return CheckOperands(options, command_given, given);
 }
 
 std::string KbdtableUsage() {
