@@ -12,9 +12,9 @@
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
-#include "services/files.h"
-#include "services/host_files_posix.h"
-#include "services/memory_host_files.h"
+#include "services/files/files.h"
+#include "services/posix/host_files_posix.h"
+#include "services/files/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "config/config_reader.h"
-#include "services/error.h"
-#include "services/files.h"
-#include "services/memory_host_files.h"
+#include "services/text/error.h"
+#include "services/files/files.h"
+#include "services/files/memory_host_files.h"
 
 using namespace deadkeys;
 

@@ -21,10 +21,10 @@
 #include <string_view>
 #include <vector>
 
-#include "services/console.h"
-#include "services/cp437.h"
-#include "services/key_decoder.h"
-#include "services/reply_readers.h"
+#include "services/console/console.h"
+#include "services/text/cp437.h"
+#include "services/console/key_decoder.h"
+#include "services/text/reply_readers.h"
 #include "support/fake_console.h"
 
 using namespace deadkeys;

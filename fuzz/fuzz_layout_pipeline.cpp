@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "run/program.h"
-#include "services/console.h"
-#include "services/files.h"
-#include "services/memory_host_files.h"
+#include "services/console/console.h"
+#include "services/files/files.h"
+#include "services/files/memory_host_files.h"
 #include "support/fake_console.h"
 
 using namespace deadkeys;

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "services/console.h"
-#include "services/error.h"
-#include "services/reply_readers.h"
+#include "services/console/console.h"
+#include "services/text/error.h"
+#include "services/text/reply_readers.h"
 #include "support/fake_console.h"
 
 using namespace deadkeys;

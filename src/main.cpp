@@ -9,10 +9,10 @@
 
 #include "run/program.h"
 #include "run/run_context.h"
-#include "services/console.h"
-#include "services/console_host_posix.h"
-#include "services/files.h"
-#include "services/host_files_posix.h"
+#include "services/console/console.h"
+#include "services/posix/console_host_posix.h"
+#include "services/files/files.h"
+#include "services/posix/host_files_posix.h"
 
 namespace {
 

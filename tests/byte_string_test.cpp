@@ -1,10 +1,10 @@
-#include "services/byte_string.h"
+#include "services/text/byte_string.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
-#include "services/error.h"
+#include "services/text/error.h"
 #include "support/error_of.h"
 
 namespace deadkeys {

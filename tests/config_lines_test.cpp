@@ -4,9 +4,9 @@
 
 #include <random>
 
-#include "services/error.h"
-#include "services/files.h"
-#include "services/memory_host_files.h"
+#include "services/text/error.h"
+#include "services/files/files.h"
+#include "services/files/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

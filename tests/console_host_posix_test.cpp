@@ -1,4 +1,4 @@
-#include "services/console_host_posix.h"
+#include "services/posix/console_host_posix.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

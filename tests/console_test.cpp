@@ -1,11 +1,11 @@
-#include "services/console.h"
+#include "services/console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "services/cp437.h"
-#include "services/error.h"
+#include "services/text/cp437.h"
+#include "services/text/error.h"
 #include "support/fake_console.h"
 
 namespace deadkeys {

@@ -1,11 +1,11 @@
-#include "services/drive_map.h"
+#include "services/files/drive_map.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "services/error.h"
-#include "services/memory_host_files.h"
+#include "services/text/error.h"
+#include "services/files/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

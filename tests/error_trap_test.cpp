@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/host_files_posix.h"
+#include "services/posix/host_files_posix.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
 

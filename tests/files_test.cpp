@@ -1,4 +1,4 @@
-#include "services/files.h"
+#include "services/files/files.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/error.h"
-#include "services/memory_host_files.h"
+#include "services/text/error.h"
+#include "services/files/memory_host_files.h"
 #include "support/faulty_host_files.h"
 #include "support/error_of.h"
 

@@ -1,4 +1,4 @@
-#include "services/host_files_posix.h"
+#include "services/posix/host_files_posix.h"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "services/error.h"
-#include "services/files.h"
-#include "services/signal_cleanup_posix.h"
+#include "services/text/error.h"
+#include "services/files/files.h"
+#include "services/posix/signal_cleanup_posix.h"
 #include "support/faulty_host_files.h"
 
 namespace deadkeys {

@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "services/memory_host_files.h"
+#include "services/files/memory_host_files.h"
 #include "support/layout_images.h"
 
 namespace deadkeys {

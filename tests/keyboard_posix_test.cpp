@@ -1,4 +1,4 @@
-#include "services/keyboard_posix.h"
+#include "services/posix/keyboard_posix.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/error.h"
+#include "services/text/error.h"
 #include "support/error_of.h"
 
 namespace deadkeys {

@@ -1,11 +1,11 @@
-#include "services/reply_readers.h"
+#include "services/text/reply_readers.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "services/host_files_posix.h"
-#include "services/terminal_posix.h"
+#include "services/posix/host_files_posix.h"
+#include "services/posix/terminal_posix.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"

@@ -1,4 +1,4 @@
-#include "services/terminal_display_posix.h"
+#include "services/posix/terminal_display_posix.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/cp437.h"
+#include "services/text/cp437.h"
 #include "support/pseudo_terminal.h"
 
 namespace deadkeys {

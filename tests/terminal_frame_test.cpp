@@ -1,4 +1,4 @@
-#include "services/terminal_frame.h"
+#include "services/screen/terminal_frame.h"
 
 #include <gtest/gtest.h>
 

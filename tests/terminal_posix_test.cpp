@@ -1,4 +1,4 @@
-#include "services/terminal_posix.h"
+#include "services/posix/terminal_posix.h"
 
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "services/signal_cleanup_posix.h"
+#include "services/posix/signal_cleanup_posix.h"
 #include "support/pseudo_terminal.h"
 
 namespace deadkeys {

@@ -1,4 +1,4 @@
-#include "services/timer_posix.h"
+#include "services/posix/timer_posix.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

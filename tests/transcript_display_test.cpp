@@ -1,4 +1,4 @@
-#include "services/transcript_display.h"
+#include "services/console/transcript_display.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "services/cp437.h"
+#include "services/text/cp437.h"
 
 namespace deadkeys {
 namespace {

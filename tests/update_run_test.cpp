@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "services/error.h"
-#include "services/host_files_posix.h"
+#include "services/text/error.h"
+#include "services/posix/host_files_posix.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"

@@ -1,4 +1,4 @@
-#include "services/vga_colours.h"
+#include "services/screen/vga_colours.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "config/configuration.h"
-#include "services/files.h"
+#include "services/files/files.h"
 
 namespace deadkeys {
 

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "services/byte_string.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

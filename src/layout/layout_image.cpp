@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

@@ -2,8 +2,8 @@
 // and what stands before it.
 #pragma once
 
-#include "services/byte_string.h"
-#include "services/files.h"
+#include "services/text/byte_string.h"
+#include "services/files/files.h"
 
 namespace deadkeys {
 

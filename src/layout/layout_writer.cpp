@@ -1,7 +1,7 @@
 #include "layout/layout_writer.h"
 
 #include "layout/layout_image.h"
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

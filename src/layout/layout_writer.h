@@ -2,8 +2,8 @@
 // size field), then the new table: entry count, zero marker, pairs, results.
 #pragma once
 
-#include "services/byte_string.h"
-#include "services/files.h"
+#include "services/text/byte_string.h"
+#include "services/files/files.h"
 
 namespace deadkeys {
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "config/configuration.h"
-#include "services/byte_string.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

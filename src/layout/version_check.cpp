@@ -1,6 +1,6 @@
 #include "layout/version_check.h"
 
-#include "services/cp437.h"
+#include "services/text/cp437.h"
 
 namespace deadkeys {
 

@@ -1,7 +1,7 @@
 // The question asked when the table does not start where this keyboard's layout has it.
 #pragma once
 
-#include "services/console.h"
+#include "services/console/console.h"
 
 namespace deadkeys {
 

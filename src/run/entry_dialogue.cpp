@@ -1,7 +1,7 @@
 #include "run/entry_dialogue.h"
 
-#include "services/cp437.h"
-#include "services/reply_readers.h"
+#include "services/text/cp437.h"
+#include "services/text/reply_readers.h"
 
 namespace deadkeys {
 

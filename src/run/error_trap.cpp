@@ -1,7 +1,7 @@
 #include "run/error_trap.h"
 
-#include "services/cp437.h"
-#include "services/error.h"
+#include "services/text/cp437.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

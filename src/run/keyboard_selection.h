@@ -1,7 +1,7 @@
 // What the entry dialogue settles for the update: the keyboard and what follows from it.
 #pragma once
 
-#include "services/byte_string.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

@@ -5,7 +5,7 @@
 #include "run/entry_dialogue.h"
 #include "run/error_trap.h"
 #include "run/update_run.h"
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

@@ -2,8 +2,8 @@
 // end, with the error trap armed around it.
 #pragma once
 
-#include "services/console.h"
-#include "services/files.h"
+#include "services/console/console.h"
+#include "services/files/files.h"
 
 namespace deadkeys {
 

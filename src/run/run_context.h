@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "services/console.h"
-#include "services/files.h"
+#include "services/console/console.h"
+#include "services/files/files.h"
 
 namespace deadkeys {
 

@@ -8,7 +8,7 @@
 #include "layout/pair_builder.h"
 #include "layout/version_check.h"
 #include "run/entry_dialogue.h"
-#include "services/cp437.h"
+#include "services/text/cp437.h"
 
 namespace deadkeys {
 

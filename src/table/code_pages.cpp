@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdio>
 
-#include "services/cp437.h"
-#include "services/utf8.h"
+#include "services/text/cp437.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 

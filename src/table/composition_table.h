@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "services/byte_string.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

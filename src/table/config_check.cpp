@@ -4,8 +4,8 @@
 #include <array>
 
 #include "layout/layout_writer.h"
-#include "services/cp437.h"
-#include "services/utf8.h"
+#include "services/text/cp437.h"
+#include "services/text/utf8.h"
 #include "table/config_lines.h"
 #include "table/utf8_look.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "services/host_files_posix.h"
+#include "services/posix/host_files_posix.h"
 #include "table/kbdtable_program.h"
 #include "table/same_file_posix.h"
 

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "services/error.h"
+#include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
 #include "table/config_text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 
 namespace deadkeys {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "layout/layout_image.h"
-#include "services/cp437.h"
-#include "services/utf8.h"
+#include "services/text/cp437.h"
+#include "services/text/utf8.h"
 #include "table/known_layouts.h"
 
 namespace deadkeys {

@@ -1,6 +1,6 @@
 #include "table/utf8_look.h"
 
-#include "services/utf8.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "services/error.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 

@@ -1,6 +1,6 @@
 #include "support/fake_console.h"
 
-#include "services/cp437.h"
+#include "services/text/cp437.h"
 
 namespace deadkeys {
 

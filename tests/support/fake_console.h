@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "services/display.h"
-#include "services/keyboard.h"
-#include "services/screen.h"
-#include "services/timer.h"
+#include "services/host/display.h"
+#include "services/host/keyboard.h"
+#include "services/screen/screen.h"
+#include "services/host/timer.h"
 
 namespace deadkeys {
 

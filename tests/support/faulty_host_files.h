@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 
 namespace deadkeys {
 

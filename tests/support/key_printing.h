@@ -3,7 +3,7 @@
 
 #include <ostream>
 
-#include "services/keyboard.h"
+#include "services/host/keyboard.h"
 
 namespace deadkeys {
 

@@ -1,9 +1,9 @@
 #include "support/run_fixture.h"
 
 #include "run/program.h"
-#include "services/console.h"
-#include "services/files.h"
-#include "services/host_files_posix.h"
+#include "services/console/console.h"
+#include "services/files/files.h"
+#include "services/posix/host_files_posix.h"
 
 namespace deadkeys {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "services/host_files.h"
+#include "services/host/host_files.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
 

@@ -1,0 +1,64 @@
+// Turns the bytes read from the standard input into the console's keys. A terminal sends
+// escape sequences and UTF-8; a pipe or file sends plain bytes, one key each. No I/O here: the
+// caller feeds what it read and says when a pause or the end of the input came.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+
+#include "services/host/keyboard.h"
+
+namespace deadkeys {
+
+class KeyDecoder {
+ public:
+  enum class Source { kTerminal, kPipe };
+
+  explicit KeyDecoder(Source source) : source_(source) {}
+
+  void Feed(std::string_view bytes);
+  // Nothing more came within the short wait: an Esc on its own is the Esc key, and an
+  // unfinished sequence is taken as it stands.
+  void NoMoreBytesWithinWait();
+  // The input has ended: what is unfinished is taken as it stands, then every key after it is
+  // kEndOfInput.
+  void EndOfInput();
+
+  // An unfinished sequence waits for its next byte; only then is the short wait worth it.
+  bool AwaitsMoreBytes() const { return state_ != State::kGround; }
+  bool HasKey() const { return !keys_.empty() || ended_; }
+  // The oldest decoded key; kEndOfInput once the input ended and nothing else is left.
+  Key TakeKey();
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kLinuxFunctionKey, kSs3, kUtf8 };
+
+  void FeedPipeByte(std::uint8_t byte);
+  void FeedTerminalByte(std::uint8_t byte);
+  void FeedGround(std::uint8_t byte);
+  void FeedEscape(std::uint8_t byte);
+  void FeedCsi(std::uint8_t byte);
+  // The one byte that ends SS3 or the Linux console's function keys.
+  void FeedLastByte(std::uint8_t byte);
+  void FeedUtf8(std::uint8_t byte);
+  void StartUtf8(std::uint8_t lead, bool after_escape);
+  void FinishUtf8();
+  // Ends an unfinished sequence as one extended key.
+  void AbandonSequence();
+  void Push(Key::Kind kind, std::uint8_t byte = 0);
+
+  Source source_;
+  State state_ = State::kGround;
+  bool ended_ = false;
+  bool last_was_cr_ = false;     // pipe: a LF right after a CR is the same Enter
+  int csi_length_ = 0;           // bytes between "ESC [" and the final byte
+  char32_t utf8_code_ = 0;
+  int utf8_missing_ = 0;
+  char32_t utf8_minimum_ = 0;    // below this the encoding was overlong
+  bool utf8_after_escape_ = false;  // Alt with a non-ASCII character: one extended key
+  std::deque<Key> keys_;
+};
+
+}  // namespace deadkeys

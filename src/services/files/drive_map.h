@@ -1,0 +1,25 @@
+// How the program's DOS paths (c:\windows\system\kbdsp.kbd) are found on the host: drive C is
+// a host folder, and each path component is matched against the entries that exist, ignoring
+// the case of ASCII letters as DOS does.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "services/host/host_files.h"
+
+namespace deadkeys {
+
+struct HostPath {
+  std::string path;     // the host path of the file (for a missing file, its upper-case name)
+  bool exists = false;  // whether the last component matched an existing entry
+};
+
+// Resolves a DOS path under the drive-C folder. A path without a drive is taken as on drive C.
+// Fails with 53 for another drive or a path that ends in a separator, with 64 for an empty
+// path or a name holding control bytes, and with 76 when a folder on the way does not exist
+// (also for "." and "..", which are not followed).
+HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::string_view dos_path,
+                          HostPath* resolved);
+
+}  // namespace deadkeys

@@ -1,0 +1,72 @@
+// The file services of the program: files opened by number in one of three modes, read whole
+// or line by line, written, closed; failures raise the program's error numbers. DOS paths are
+// looked up on the host through the drive mapping.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "services/text/byte_string.h"
+#include "services/host/host_files.h"
+
+namespace deadkeys {
+
+enum class FileMode {
+  kBinary,  // an existing file for reading and writing (a missing one is created empty)
+  kInput,   // for reading lines
+  kOutput,  // a new version of the file, replacing the old one when it is closed
+};
+
+class FileServices {
+ public:
+  static constexpr int kMaxFileNumber = 3;
+  static constexpr int kMaxLineLength = 255;
+
+  // drive_c is the host folder that stands for the root of drive C.
+  FileServices(HostFiles& host, std::string drive_c);
+  ~FileServices();
+
+  // A number outside 1..3 raises 52, one already open 55.
+  void OpenFile(FileMode mode, int file_number, const ByteString& dos_path);
+  // For every use below, a number not open raises 52 and a mode that does not allow it 54.
+  std::int64_t FileLength(int file_number);
+  // One read at the current position; fewer bytes at the end. A negative count raises 5.
+  ByteString ReadBytes(int count, int file_number);
+  // The next line; 62 when nothing is left. After a line cut at 255 bytes the next read goes
+  // on with the byte that follows.
+  ByteString ReadLine(int file_number);
+  void WriteBytes(int file_number, const ByteString& bytes);
+  // Closing an output file puts the new version in place of the old one; when that fails the
+  // old file stays as it was, unless the failure came after the rename (the folder flush).
+  // A number that is not open is ignored.
+  void CloseFile(int file_number);
+  // The end of the run: every file closed; an output file that was not closed is discarded,
+  // leaving the old file as it was. Raises nothing.
+  void CloseAll();
+
+ private:
+  struct OpenedFile {
+    OpenedFile(FileMode mode, HostFiles::Handle handle, std::string host_path)
+        : mode(mode), handle(handle), host_path(std::move(host_path)) {}
+    FileMode mode;
+    HostFiles::Handle handle;
+    std::string host_path;     // where an output file goes when it is closed
+    std::string buffer;        // bytes read ahead for ReadLine
+    std::size_t position = 0;  // next unread byte of buffer
+    bool host_at_end = false;
+    bool ended = false;        // a 0x1A byte was met: nothing after it is ever read
+  };
+  OpenedFile& Opened(int file_number);
+  OpenedFile& Opened(int file_number, FileMode allowed);
+  HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
+  // The next byte for ReadLine without taking it; false at the end of the file.
+  bool PeekByte(OpenedFile& file, char* byte);
+
+  HostFiles& host_;
+  std::string drive_c_;
+  std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
+};
+
+}  // namespace deadkeys

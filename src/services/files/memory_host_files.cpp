@@ -1,0 +1,197 @@
+#include "services/files/memory_host_files.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+#include "services/text/error.h"
+
+namespace deadkeys {
+
+namespace {
+
+std::string Normal(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+std::string ParentOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+}  // namespace
+
+void MemoryHostFiles::AddFolder(const std::string& path) {
+  for (std::string folder = Normal(path); !folder.empty(); folder = ParentOf(folder)) {
+    folders_.insert(folder);
+  }
+}
+
+void MemoryHostFiles::PutFile(const std::string& path, std::string_view bytes, bool read_only) {
+  std::string file = Normal(path);
+  AddFolder(ParentOf(file));
+  files_[file] = File{std::string(bytes), read_only};
+}
+
+bool MemoryHostFiles::HasFile(const std::string& path) const {
+  return files_.count(Normal(path)) != 0;
+}
+
+bool MemoryHostFiles::HasFolder(const std::string& path) const {
+  return folders_.count(Normal(path)) != 0;
+}
+
+std::optional<std::string> MemoryHostFiles::FileBytes(const std::string& path) const {
+  auto found = files_.find(Normal(path));
+  if (found == files_.end()) return std::nullopt;
+  return found->second.bytes;
+}
+
+bool MemoryHostFiles::IsReadOnly(const std::string& path) const {
+  auto found = files_.find(Normal(path));
+  return found != files_.end() && found->second.read_only;
+}
+
+std::vector<std::string> MemoryHostFiles::Names(const std::string& folder) const {
+  std::string parent = Normal(folder);
+  std::vector<std::string> names;
+  auto take = [&](const std::string& path) {
+    if (ParentOf(path) == parent) names.push_back(path.substr(parent.size() + 1));
+  };
+  for (const auto& [path, file] : files_) take(path);
+  for (const std::string& path : folders_) take(path);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+HostStatus MemoryHostFiles::ListFolder(const std::string& folder,
+                                       std::vector<std::string>* names) {
+  if (!HasFolder(folder)) return kPathNotFound;
+  *names = Names(folder);
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::CheckExisting(const std::string& path, bool writing) const {
+  if (!HasFolder(ParentOf(path))) return kPathNotFound;
+  if (HasFolder(path)) return kAccessDenied;
+  auto found = files_.find(path);
+  if (found == files_.end()) return kFileNotFound;
+  if (writing && found->second.read_only) return kAccessDenied;
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::CheckCreatable(const std::string& path) const {
+  if (!HasFolder(ParentOf(path))) return kPathNotFound;
+  if (HasFolder(path) || IsReadOnly(path)) return kAccessDenied;
+  if (write_protected_) return kWriteProtected;
+  return kHostOk;
+}
+
+HostFiles::Handle MemoryHostFiles::Register(OpenFile file) {
+  Handle handle = next_handle_++;
+  open_[handle] = std::move(file);
+  return handle;
+}
+
+MemoryHostFiles::OpenFile* MemoryHostFiles::Find(Handle handle) {
+  auto found = open_.find(handle);
+  return found == open_.end() ? nullptr : &found->second;
+}
+
+HostStatus MemoryHostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
+  std::string file = Normal(path);
+  if (HostStatus status = CheckExisting(file, true); status != kHostOk) return status;
+  *handle = Register(OpenFile{file, 0, true, std::nullopt});
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::OpenRead(const std::string& path, Handle* handle) {
+  std::string file = Normal(path);
+  if (HostStatus status = CheckExisting(file, false); status != kHostOk) return status;
+  *handle = Register(OpenFile{file, 0, false, std::nullopt});
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::CreateEmpty(const std::string& path, Handle* handle) {
+  std::string file = Normal(path);
+  if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
+  files_.try_emplace(file);
+  *handle = Register(OpenFile{file, 0, true, std::nullopt});
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Size(Handle handle, std::int64_t* size) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kBadFileNumber;
+  *size = static_cast<std::int64_t>(files_[file->path].bytes.size());
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Read(Handle handle, std::size_t max_bytes, std::string* bytes) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kBadFileNumber;
+  const std::string& stored = files_[file->path].bytes;
+  *bytes = file->position < stored.size() ? stored.substr(file->position, max_bytes) : "";
+  file->position += bytes->size();
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Close(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kBadFileNumber;
+  if (file->staging_target) files_.erase(file->path);
+  open_.erase(handle);
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::CreateStaging(const std::string& target, Handle* handle) {
+  std::string file = Normal(target);
+  if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
+  char suffix[16];
+  std::snprintf(suffix, sizeof(suffix), ".%06d", ++stagings_made_);
+  std::string staging = file + suffix;
+  files_[staging] = File{};
+  *handle = Register(OpenFile{staging, 0, true, file});
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Write(Handle handle, std::string_view bytes) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr) return kBadFileNumber;
+  if (!file->writable) return kAccessDenied;
+  if (write_protected_) return kWriteProtected;
+  std::string_view stored_part = bytes;
+  if (space_left_) stored_part = bytes.substr(0, std::min(*space_left_, bytes.size()));
+  std::string& stored = files_[file->path].bytes;
+  if (stored.size() < file->position) stored.resize(file->position);
+  stored.replace(file->position, std::min(stored_part.size(), stored.size() - file->position),
+                 stored_part);
+  file->position += stored_part.size();
+  if (space_left_) *space_left_ -= stored_part.size();
+  return stored_part.size() == bytes.size() ? kHostOk : kDiskFull;
+}
+
+HostStatus MemoryHostFiles::CommitStaging(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr || !file->staging_target) return kBadFileNumber;
+  std::string staging = file->path;
+  std::string target = *file->staging_target;
+  open_.erase(handle);
+  HostStatus status = CheckCreatable(target);
+  if (status == kHostOk) files_[target] = File{files_[staging].bytes, false};
+  files_.erase(staging);
+  return status;
+}
+
+HostStatus MemoryHostFiles::SyncFolder(const std::string& target) {
+  return HasFolder(ParentOf(Normal(target))) ? kHostOk : kPathNotFound;
+}
+
+HostStatus MemoryHostFiles::DiscardStaging(Handle handle) {
+  OpenFile* file = Find(handle);
+  if (file == nullptr || !file->staging_target) return kBadFileNumber;
+  return Close(handle);
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,30 @@
+// What the console needs of the host's screen: a place to show the grid in the graphics mode,
+// and plain lines for everything shown outside it.
+#pragma once
+
+#include <vector>
+
+#include "services/text/byte_string.h"
+#include "services/screen/screen.h"
+
+namespace deadkeys {
+
+class Display {
+ public:
+  virtual ~Display() = default;
+
+  // Whether the host can show the graphics mode's grid; asked before anything changes.
+  virtual bool CanTakeGraphicsMode() = 0;
+  virtual void EnterGraphicsMode() = 0;
+  // The grid, cursor or palette changed; shown at once while in the graphics mode.
+  virtual void Show(const Screen& screen) = 0;
+  // A row of text the cursor has left, in writing order (code page 437 bytes). Hosts that
+  // show plain lines (outside the graphics mode, or a transcript) write it.
+  virtual void FinishRow(const ByteString& row) = 0;
+  // The end of the run: back to the start-up mode, terminal given back. When the graphics
+  // mode was shown and has vanished with it, the lasting rows (messages the user must still
+  // be able to read) are written once more on the normal screen.
+  virtual void EndOfRun(const std::vector<ByteString>& lasting_rows) = 0;
+};
+
+}  // namespace deadkeys

@@ -1,0 +1,57 @@
+#include "services/posix/console_host_posix.h"
+
+#include "services/posix/keyboard_posix.h"
+#include "services/posix/terminal_display_posix.h"
+#include "services/posix/terminal_posix.h"
+#include "services/posix/timer_posix.h"
+#include "services/console/transcript_display.h"
+
+namespace deadkeys {
+
+struct PosixConsoleHost::State {
+  State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd) {
+    if (isatty(output_fd)) {
+      TerminalDisplayHooks hooks{[this](bool shown) { session.SetGraphicsShown(shown); },
+                                 [this] { session.RestoreInput(); }};
+      terminal_display = std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), hooks);
+    } else {
+      transcript = std::make_unique<TranscriptDisplay>(output_fd, [this] { session.RestoreInput(); });
+    }
+    ResizeWatch resize{session.ResizeWakeFd(), [this] { HandleResize(); }};
+    std::function<void(bool)> waiting;
+    if (terminal_display) waiting = [this](bool w) { terminal_display->SetWaitingForKey(w); };
+    auto source = session.InputIsTerminal() ? KeyDecoder::Source::kTerminal : KeyDecoder::Source::kPipe;
+    keyboard = std::make_unique<PosixKeyboard>(input_fd, source, resize, waiting);
+    timer = std::make_unique<PosixTimer>(resize);
+  }
+
+  void HandleResize() {
+    if (session.TakeResize() && terminal_display) terminal_display->WindowResized();
+  }
+
+  Display& display() {
+    if (terminal_display) return *terminal_display;
+    return *transcript;
+  }
+
+  // First in, last out: the terminal is given back after everything that writes to it is gone.
+  TerminalSession session;
+  FdTerminalPort port;
+  std::unique_ptr<TerminalDisplay> terminal_display;
+  std::unique_ptr<TranscriptDisplay> transcript;
+  std::unique_ptr<PosixKeyboard> keyboard;
+  std::unique_ptr<PosixTimer> timer;
+};
+
+PosixConsoleHost::PosixConsoleHost(int input_fd, int output_fd)
+    : state_(std::make_unique<State>(input_fd, output_fd)) {}
+
+PosixConsoleHost::~PosixConsoleHost() = default;
+
+ConsoleHost PosixConsoleHost::Parts() { return ConsoleHost{state_->display(), *state_->keyboard, *state_->timer}; }
+
+std::unique_ptr<PosixConsoleHost> MakePosixConsoleHost(int input_fd, int output_fd) {
+  return std::make_unique<PosixConsoleHost>(input_fd, output_fd);
+}
+
+}  // namespace deadkeys

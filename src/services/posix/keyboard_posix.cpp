@@ -1,0 +1,72 @@
+#include "services/posix/keyboard_posix.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace deadkeys {
+
+namespace {
+constexpr std::size_t kChunkSize = 4096;
+}  // namespace
+
+PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize,
+                             std::function<void(bool waiting)> waiting)
+    : fd_(fd), decoder_(source), resize_(std::move(resize)), waiting_(std::move(waiting)) {}
+
+Key PosixKeyboard::ReadKey() {
+  while (!decoder_.HasKey()) {
+    bool short_wait = decoder_.AwaitsMoreBytes();
+    Wait wait = WaitForInput(short_wait ? static_cast<int>(kSequenceWait.count()) : 0);
+    if (wait == Wait::kTimedOut && !short_wait) {
+      SetWaiting(true);  // nothing typed ahead: now the user is waited for
+      wait = WaitForInput(-1);
+    }
+    switch (wait) {
+      case Wait::kInput:
+        ReadChunk();
+        break;
+      case Wait::kTimedOut:
+        decoder_.NoMoreBytesWithinWait();
+        break;
+      case Wait::kResized:
+        resize_.HandlePending();
+        break;
+    }
+  }
+  SetWaiting(false);
+  return decoder_.TakeKey();
+}
+
+PosixKeyboard::Wait PosixKeyboard::WaitForInput(int timeout_ms) {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {resize_.wake_fd, POLLIN, 0}};
+  nfds_t count = resize_.wake_fd >= 0 ? 2 : 1;
+  int ready = poll(fds, count, timeout_ms);
+  if (ready == 0) return Wait::kTimedOut;
+  // A signal (a resize among them) breaks the wait; a short wait then starts over, which
+  // only makes it longer.
+  if (ready < 0) return errno == EINTR ? Wait::kResized : Wait::kInput;
+  if (count == 2 && fds[1].revents != 0) return Wait::kResized;
+  return Wait::kInput;  // readable, hung up or broken: the read tells which
+}
+
+void PosixKeyboard::ReadChunk() {
+  char buffer[kChunkSize];
+  ssize_t got = read(fd_, buffer, sizeof buffer);
+  if (got > 0) {
+    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
+  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    // End of file, or a terminal that went away (EIO): no key will ever come.
+    decoder_.EndOfInput();
+  }
+}
+
+void PosixKeyboard::SetWaiting(bool waiting) {
+  if (waiting == waiting_shown_) return;
+  waiting_shown_ = waiting;
+  if (waiting_) waiting_(waiting);
+}
+
+}  // namespace deadkeys

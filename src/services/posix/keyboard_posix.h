@@ -1,0 +1,41 @@
+// The keyboard of the host: keys decoded from a file descriptor (the standard input), read in
+// chunks so that type-ahead is kept, with a short wait to tell a lone Esc from a sequence.
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+#include "services/console/key_decoder.h"
+#include "services/host/keyboard.h"
+#include "services/host/resize_watch.h"
+
+namespace deadkeys {
+
+class PosixKeyboard : public Keyboard {
+ public:
+  // How long the rest of an escape sequence may take to come after its first byte.
+  static constexpr std::chrono::milliseconds kSequenceWait{40};
+
+  // `waiting` is told true when a read must wait for the user, false when a key came.
+  PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize = {},
+                std::function<void(bool waiting)> waiting = {});
+
+  Key ReadKey() override;
+
+ private:
+  enum class Wait { kInput, kTimedOut, kResized };
+
+  // Waits for input at most timeout_ms (-1: for as long as it takes).
+  Wait WaitForInput(int timeout_ms);
+  // Reads what is there and feeds it to the decoder, or tells it the input ended.
+  void ReadChunk();
+  void SetWaiting(bool waiting);
+
+  int fd_;
+  KeyDecoder decoder_;
+  ResizeWatch resize_;
+  std::function<void(bool)> waiting_;
+  bool waiting_shown_ = false;
+};
+
+}  // namespace deadkeys

@@ -1,0 +1,133 @@
+#include "services/posix/terminal_display_posix.h"
+
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <utility>
+
+#include "services/text/cp437.h"
+#include "services/posix/write_all_posix.h"
+
+namespace deadkeys {
+
+namespace {
+
+constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view kHideCursor = "\x1b[?25l";
+constexpr std::string_view kShowCursor = "\x1b[?25h";
+constexpr std::string_view kResetColours = "\x1b[0m";
+
+std::string EnvironmentValue(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? value : "";
+}
+
+}  // namespace
+
+std::optional<WindowSize> FdTerminalPort::Size() {
+  winsize size{};
+  if (ioctl(fd_, TIOCGWINSZ, &size) != 0) return std::nullopt;
+  return WindowSize{size.ws_row, size.ws_col};
+}
+
+bool FdTerminalPort::TranslatesNewlines() {
+  termios settings{};
+  if (tcgetattr(fd_, &settings) != 0) return true;
+  return (settings.c_oflag & OPOST) && (settings.c_oflag & ONLCR);
+}
+
+void FdTerminalPort::Write(std::string_view bytes) {
+  WriteAll(fd_, bytes);  // a terminal that went away leaves nobody to tell
+}
+
+TerminalSettings TerminalSettings::FromEnvironment() {
+  std::string colour_term = EnvironmentValue("COLORTERM");
+  bool true_colour = colour_term == "truecolor" || colour_term == "24bit";
+  return TerminalSettings{EnvironmentValue("TERM"), true_colour ? ColourDepth::kTrueColour : ColourDepth::k256};
+}
+
+TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalDisplayHooks hooks)
+    : port_(port), settings_(std::move(settings)), hooks_(std::move(hooks)) {}
+
+bool TerminalDisplay::CanTakeGraphicsMode() {
+  if (settings_.term.empty() || settings_.term == "dumb") return false;
+  std::optional<WindowSize> size = port_.Size();
+  return size && size->columns >= kMinimumColumns && size->rows >= kMinimumRows;
+}
+
+void TerminalDisplay::EnterGraphicsMode() {
+  if (mode_ != Mode::kStartUp) return;
+  window_ = port_.Size().value_or(WindowSize{});
+  if (hooks_.graphics_shown) hooks_.graphics_shown(true);
+  mode_ = Mode::kGraphics;
+  // The first frame paints the whole window in the screen's own background.
+  GridFrame blank = GridFrame::Of(Screen());
+  std::string out(kEnterAlternateScreen);
+  out += kHideCursor;
+  out += RenderWholeWindow(blank, window_, settings_.depth);
+  cursor_visible_ = false;
+  shown_ = blank;
+  port_.Write(out);
+}
+
+void TerminalDisplay::Show(const Screen& screen) {
+  if (mode_ != Mode::kGraphics) return;
+  GridFrame next = GridFrame::Of(screen);
+  WriteFrame(RenderChanges(*shown_, next, window_, settings_.depth));
+  shown_ = next;
+}
+
+void TerminalDisplay::WindowResized() {
+  window_ = port_.Size().value_or(window_);
+  if (mode_ != Mode::kGraphics) return;
+  WriteFrame(RenderWholeWindow(*shown_, window_, settings_.depth));
+}
+
+void TerminalDisplay::SetWaitingForKey(bool waiting) {
+  waiting_for_key_ = waiting;
+  // Hiding waits for the next frame, which mostly comes at once and hides it anyway.
+  if (mode_ == Mode::kGraphics && waiting && !cursor_visible_) WriteFrame("");
+}
+
+void TerminalDisplay::WriteFrame(const std::string& changes) {
+  // The cursor hides while cells are drawn so that it never flickers across the window.
+  std::string out;
+  bool hide_first = cursor_visible_ && (!changes.empty() || !waiting_for_key_);
+  if (hide_first) out += kHideCursor;
+  out += changes;
+  if (waiting_for_key_ && (hide_first || !cursor_visible_)) out += kShowCursor;
+  cursor_visible_ = waiting_for_key_;
+  if (!out.empty()) port_.Write(out);
+}
+
+void TerminalDisplay::FinishRow(const ByteString& row) {
+  if (mode_ == Mode::kGraphics) return;  // the grid shows it
+  port_.Write(Line(row));
+}
+
+std::string TerminalDisplay::Line(const ByteString& row) {
+  return Cp437ToUtf8(row.View()) + (port_.TranslatesNewlines() ? "\n" : "\r\n");
+}
+
+void TerminalDisplay::EndOfRun(const std::vector<ByteString>& lasting_rows) {
+  if (mode_ == Mode::kEnded) return;
+  bool was_shown = mode_ == Mode::kGraphics;
+  mode_ = Mode::kEnded;
+  if (was_shown) {
+    std::string out(kResetColours);
+    out += kShowCursor;
+    out += kLeaveAlternateScreen;
+    port_.Write(out);
+    if (hooks_.graphics_shown) hooks_.graphics_shown(false);
+  }
+  if (hooks_.restore_terminal) hooks_.restore_terminal();
+  if (!was_shown) return;
+  std::string lines;
+  for (const ByteString& row : lasting_rows) lines += Line(row);
+  if (!lines.empty()) port_.Write(lines);
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,90 @@
+// The display on a real terminal: the graphics mode's grid drawn with escape sequences on the
+// alternate screen, plain lines on the normal screen before and after it.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/host/display.h"
+#include "services/screen/terminal_frame.h"
+#include "services/screen/vga_colours.h"
+
+namespace deadkeys {
+
+// What the display needs of the terminal it writes to.
+class TerminalPort {
+ public:
+  virtual ~TerminalPort() = default;
+  // The window's size, when the terminal tells it.
+  virtual std::optional<WindowSize> Size() = 0;
+  // Whether the terminal turns "\n" into a new line at column 1 by itself (cooked output).
+  virtual bool TranslatesNewlines() = 0;
+  // All of the bytes, in one write where the terminal takes them at once.
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// A terminal on a file descriptor.
+class FdTerminalPort : public TerminalPort {
+ public:
+  explicit FdTerminalPort(int fd) : fd_(fd) {}
+  std::optional<WindowSize> Size() override;
+  bool TranslatesNewlines() override;
+  void Write(std::string_view bytes) override;
+
+ private:
+  int fd_;
+};
+
+struct TerminalSettings {
+  std::string term;  // empty when TERM is unset
+  ColourDepth depth = ColourDepth::k256;
+
+  // From TERM and COLORTERM.
+  static TerminalSettings FromEnvironment();
+};
+
+struct TerminalDisplayHooks {
+  // Told true before the alternate screen is entered, false once it is left, so that an
+  // ending signal knows what to undo.
+  std::function<void(bool shown)> graphics_shown;
+  // Gives the terminal its start-up settings back.
+  std::function<void()> restore_terminal;
+};
+
+class TerminalDisplay : public Display {
+ public:
+  static constexpr int kMinimumRows = Screen::kRows;
+  static constexpr int kMinimumColumns = Screen::kColumns;
+
+  TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalDisplayHooks hooks = {});
+
+  bool CanTakeGraphicsMode() override;
+  void EnterGraphicsMode() override;
+  void Show(const Screen& screen) override;
+  void FinishRow(const ByteString& row) override;
+  void EndOfRun(const std::vector<ByteString>& lasting_rows) override;
+
+  // The window changed size: repaint all of it.
+  void WindowResized();
+  // The keyboard waits for the user (true) or has a key (false): the cursor shows meanwhile.
+  void SetWaitingForKey(bool waiting);
+
+ private:
+  enum class Mode { kStartUp, kGraphics, kEnded };
+
+  void WriteFrame(const std::string& changes);
+  std::string Line(const ByteString& row);
+
+  TerminalPort& port_;
+  TerminalSettings settings_;
+  TerminalDisplayHooks hooks_;
+  Mode mode_ = Mode::kStartUp;
+  WindowSize window_;
+  std::optional<GridFrame> shown_;  // what the window shows; none before the first frame
+  bool cursor_visible_ = false;
+  bool waiting_for_key_ = false;
+};
+
+}  // namespace deadkeys
