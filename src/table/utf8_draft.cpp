@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/utf8.h"
+#include "services/text/utf8.h"
 #include "table/config_lines.h"
 
 namespace deadkeys {
