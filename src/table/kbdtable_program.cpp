@@ -11,6 +11,7 @@
 #include "table/rewrite_preview.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
+#include "table/utf8_draft.h"
 
 namespace deadkeys {
 
@@ -45,6 +46,7 @@ class Kbdtable {
       case KbdtableCommand::kShow: return Show();
       case KbdtableCommand::kExport: return Export();
       case KbdtableCommand::kCheck: return Check();
+      case KbdtableCommand::kEncode: return Encode();
       default: return kExitUsage;
     }
   }
@@ -119,11 +121,38 @@ class Kbdtable {
         host_.err << "  " << difference << "\n";
       }
     }
+    if (options_.encoding == TextEncoding::kUtf8) {
+      exported.configuration = ConfigurationToDraft(exported.configuration, options_.code_page);
+    }
+    return Output(exported.configuration);
+  }
+
+  int Output(const std::string& bytes) {
     if (!options_.output) {
-      host_.out << exported.configuration;
+      host_.out << bytes;
       return kExitOk;
     }
-    return Write(*options_.output, exported.configuration) ? kExitOk : kExitProblems;
+    return Write(*options_.output, bytes) ? kExitOk : kExitProblems;
+  }
+
+  // The configuration bytes of a UTF-8 draft; none, with the error told to report, when the
+  // draft cannot be encoded.
+  std::optional<std::string> Encoded(const std::string& path, std::string_view draft,
+                                     std::ostream& report) {
+    EncodedDraft encoded = DraftToConfiguration(draft, options_.code_page);
+    if (encoded.error) {
+      report << FormatDraftError(path, *encoded.error) << "\n";
+      return std::nullopt;
+    }
+    return std::move(encoded.bytes);
+  }
+
+  int Encode() {
+    const std::string& path = options_.files[0];
+    std::optional<std::string> draft = ReadConfiguration(path);
+    if (!draft) return kExitProblems;
+    std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
+    return bytes ? Output(*bytes) : kExitProblems;
   }
 
   // Through a staging file renamed over the target, so a failure leaves no half file.
@@ -153,6 +182,7 @@ class Kbdtable {
   int Check() {
     const std::string& config_path = options_.files[0];
     std::optional<std::string> text = ReadConfiguration(config_path);
+    if (text && options_.encoding == TextEncoding::kUtf8) text = Encoded(config_path, *text, host_.out);
     if (!text) return kExitProblems;
     std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
     for (const CheckMessage& message : messages) {

@@ -1,0 +1,89 @@
+// kbdtable's editing loop: export a draft in UTF-8, encode it, check it, apply it.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "services/files/memory_host_files.h"
+#include "support/layout_images.h"
+#include "table/kbdtable_program.h"
+
+namespace deadkeys {
+namespace {
+
+using testing::LayoutFile;
+
+const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
+const std::string kResults = "\xE1\xB4`^\xA8~";
+const std::string kConfiguration = "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+// The same as a UTF-8 draft.
+const std::string kDraft = "a \n\xC3\xA1\xC2\xB4\n \n`\n \n^\n \n\xC2\xA8\n \n~\n";
+
+class KbdtableEditTest : public ::testing::Test {
+ protected:
+  KbdtableEditTest() { drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs, kResults)); }
+
+  int Run(const std::vector<std::string>& arguments) {
+    out_.str("");
+    err_.str("");
+    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
+                      out_, err_};
+    return RunKbdtable(arguments, host);
+  }
+
+  MemoryHostFiles drive_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+TEST_F(KbdtableEditTest, ExportsADraftAndEncodesItBackToTheExportsBytes) {
+  EXPECT_EQ(Run({"export", "--encoding", "utf-8", "/d/KBDSP.KBD", "-o", "/d/DRAFT.TXT"}), 0);
+  EXPECT_EQ(drive_.FileBytes("/d/DRAFT.TXT"), kDraft);
+
+  EXPECT_EQ(Run({"encode", "/d/DRAFT.TXT"}), 0);
+  EXPECT_EQ(out_.str(), kConfiguration);
+  EXPECT_EQ(Run({"encode", "/d/DRAFT.TXT", "-o", "/d/KBDSP.TXT"}), 0);
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), kConfiguration);
+  EXPECT_EQ(err_.str(), "");
+}
+
+TEST_F(KbdtableEditTest, ADraftThatCannotBeEncodedLeavesTheOutputAsItWas) {
+  drive_.PutFile("/d/DRAFT.TXT", "a \n\xC4\x8D\xC2\xB4\n");
+  drive_.PutFile("/d/KBDSP.TXT", "old");
+  EXPECT_EQ(Run({"encode", "/d/DRAFT.TXT", "-o", "/d/KBDSP.TXT"}), 1);
+  EXPECT_EQ(err_.str(), "/d/DRAFT.TXT:2:1: '\xC4\x8D' (U+010D) is not in code page 1252\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), "old");
+  EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"DRAFT.TXT", "KBDSP.KBD", "KBDSP.TXT"}));
+
+  // In code page 850 the same draft names its own code page.
+  EXPECT_EQ(Run({"encode", "--codepage", "850", "/d/DRAFT.TXT"}), 1);
+  EXPECT_EQ(err_.str(), "/d/DRAFT.TXT:2:1: '\xC4\x8D' (U+010D) is not in code page 850\n");
+}
+
+TEST_F(KbdtableEditTest, ChecksADraftWithTheMessagesAndLinesOfItsBytes) {
+  // A base line without its blank on line 3, and an accent that is not in the code page.
+  std::string draft = "a \n\xC3\xA1\xC2\xB4\nx\n`\n \n^\n \n\xC2\xA8\n \n~\n";
+  drive_.PutFile("/d/DRAFT.TXT", draft);
+  drive_.PutFile("/d/BYTES.TXT", "a \r\n\xE1\xB4\r\nx\r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  EXPECT_EQ(Run({"check", "/d/BYTES.TXT", "/d/KBDSP.KBD"}), 1);
+  std::string from_bytes = out_.str();
+  EXPECT_EQ(Run({"check", "--encoding", "utf-8", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}), 1);
+  EXPECT_NE(from_bytes.find("/d/BYTES.TXT:3: "), std::string::npos) << from_bytes;
+  std::string expected = from_bytes;
+  for (std::size_t at; (at = expected.find("BYTES")) != std::string::npos;) expected.replace(at, 5, "DRAFT");
+  EXPECT_EQ(out_.str(), expected);
+
+  drive_.PutFile("/d/DRAFT.TXT", kDraft);
+  EXPECT_EQ(Run({"check", "--encoding=utf-8", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(), "/d/DRAFT.TXT: no problems found (6 entries)\n"
+                        "/d/KBDSP.KBD: the rewrite leaves the table as it is\n"
+                        "/d/KBDSP.KBD: 452 bytes now, 452 bytes after the rewrite\n");
+
+  drive_.PutFile("/d/DRAFT.TXT", "a \n\\q\n");
+  EXPECT_EQ(Run({"check", "--encoding", "utf-8", "/d/DRAFT.TXT"}), 1);
+  EXPECT_EQ(out_.str(), "/d/DRAFT.TXT:2:1: malformed escape '\\q'; write a backslash as \\\\ and "
+                        "a byte as \\xHH\n");
+}
+
+}  // namespace
+}  // namespace deadkeys
