@@ -1,6 +1,7 @@
 #include "table/kbdtable_options.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace deadkeys {
 
@@ -54,6 +55,15 @@ std::string CommandName(KbdtableCommand command) {
   }
 }
 
+// The keyboard whose layout file bears this name, ignoring case (kbdsp.kbd 1, kbdpo.kbd 2).
+std::optional<int> KeyboardForFileName(const std::string& path) {
+  std::string name = path.substr(path.find_last_of('/') + 1);
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (name == "kbdsp.kbd") return 1;
+  if (name == "kbdpo.kbd") return 2;
+  return std::nullopt;
+}
+
 ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
                                 const std::vector<std::string>& given) {
   if (!command_given) return Wrong("no command given (show, export, check, encode or apply)");
@@ -70,6 +80,13 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
     return Wrong(name + (most == 2 && fewest == 2 ? ": needs two files" : ": no file given"));
   }
   if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
+  if (options.command == KbdtableCommand::kApply && !options.keyboard) {
+    options.keyboard = KeyboardForFileName(options.files[1]);
+    if (!options.keyboard) {
+      return Wrong("apply: the keyboard cannot be told from the name " + options.files[1] +
+                   "; give --keyboard 1 (Spanish) or --keyboard 2 (Portuguese)");
+    }
+  }
   return {options, ""};
 }
 
@@ -160,24 +177,36 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
 
 std::string KbdtableUsage() {
   return "Usage: kbdtable show [--codepage CP] FILE.kbd\n"
-         "       kbdtable export [--codepage CP] FILE.kbd [-o FILE.txt]\n"
-         "       kbdtable check [--codepage CP] FILE.txt [FILE.kbd]\n"
+         "       kbdtable export [--codepage CP] [--encoding utf-8] FILE.kbd [-o FILE.txt]\n"
+         "       kbdtable check [--codepage CP] [--encoding utf-8] FILE.txt [FILE.kbd]\n"
+         "       kbdtable encode [--codepage CP] FILE.utf8.txt [-o FILE.txt]\n"
+         "       kbdtable apply [--keyboard 1|2] [--dry-run] [--other-version] FILE.txt FILE.kbd\n"
          "       kbdtable --help | --version\n"
          "\n"
-         "Shows, exports and checks the dead-key composition tables that deadkeys writes into\n"
-         "the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).\n"
+         "Shows, exports, checks and applies the dead-key composition tables that deadkeys\n"
+         "writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).\n"
          "\n"
          "  show    the layout file's facts and its table, one block per dead key\n"
          "  export  the ten-line configuration from which deadkeys rebuilds the table\n"
          "          (to standard output, or to FILE.txt with -o)\n"
          "  check   a configuration's problems, line by line, without writing anything;\n"
          "          with a layout file, also what a rewrite would change\n"
+         "  encode  a UTF-8 draft turned into the configuration bytes deadkeys reads\n"
+         "  apply   the rewrite deadkeys makes, without its dialogue\n"
          "\n"
-         "  --codepage CP   show characters through code page 1252 (the default), 850 or 437\n"
-         "  -o, --output F  write the exported configuration to F\n"
+         "  --codepage CP     characters through code page 1252 (the default), 850 or 437\n"
+         "  --encoding utf-8  export a UTF-8 draft for editing, or check one: each byte as its\n"
+         "                    character, \\xHH for undefined and control bytes, \\\\ for a\n"
+         "                    backslash, LF line ends\n"
+         "  -o, --output F    write the configuration to F (export, encode)\n"
+         "  --keyboard 1|2    the layout apply writes for: 1 Spanish, 2 Portuguese (needed\n"
+         "                    when the layout file is not named kbdsp.kbd or kbdpo.kbd)\n"
+         "  --dry-run         show what apply would change and write nothing\n"
+         "  --other-version   apply even when the table does not start where the keyboard's\n"
+         "                    layout has it\n"
          "\n"
-         "Exit status: 0 when nothing is wrong, 1 when problems were found or a file cannot\n"
-         "be read or written, 2 for a wrong command line.\n";
+         "Exit status: 0 when nothing is wrong, 1 when problems were found, a rewrite was\n"
+         "refused or a file cannot be read or written, 2 for a wrong command line.\n";
 }
 
 }  // namespace deadkeys

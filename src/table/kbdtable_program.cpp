@@ -47,6 +47,7 @@ class Kbdtable {
       case KbdtableCommand::kExport: return Export();
       case KbdtableCommand::kCheck: return Check();
       case KbdtableCommand::kEncode: return Encode();
+      case KbdtableCommand::kApply: return Apply();
       default: return kExitUsage;
     }
   }
@@ -184,32 +185,74 @@ class Kbdtable {
     std::optional<std::string> text = ReadConfiguration(config_path);
     if (text && options_.encoding == TextEncoding::kUtf8) text = Encoded(config_path, *text, host_.out);
     if (!text) return kExitProblems;
-    std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
-    for (const CheckMessage& message : messages) {
-      host_.out << FormatCheckMessage(config_path, message) << "\n";
-    }
-    if (messages.empty()) {
-      std::optional<Configuration> configuration = ReadConfigurationText(*text);
-      int entries = configuration ? configuration->result_string.Length() : 0;
-      host_.out << config_path << ": no problems found (" << entries << " entries)\n";
-    }
+    bool no_problems = ReportProblems(config_path, *text, host_.out, true);
     bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
-    return messages.empty() && preview_ok ? kExitOk : kExitProblems;
+    return no_problems && preview_ok ? kExitOk : kExitProblems;
+  }
+
+  // Whether the configuration has no problems; each one it has goes to report.
+  bool ReportProblems(const std::string& config_path, const std::string& text,
+                      std::ostream& report, bool say_when_none) {
+    std::vector<CheckMessage> messages = CheckConfigurationFile(text, options_.code_page);
+    for (const CheckMessage& message : messages) {
+      report << FormatCheckMessage(config_path, message) << "\n";
+    }
+    if (messages.empty() && say_when_none) {
+      std::optional<Configuration> configuration = ReadConfigurationText(text);
+      int entries = configuration ? configuration->result_string.Length() : 0;
+      report << config_path << ": no problems found (" << entries << " entries)\n";
+    }
+    return messages.empty();
   }
 
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
     float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
-    RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
+    return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard));
+  }
+
+  // The rewrite deadkeys makes, with its checks and its bytes, without the dialogue; the
+  // problems check finds are told, and only what deadkeys refuses stops it.
+  int Apply() {
+    const std::string& config_path = options_.files[0];
+    const std::string& layout_path = options_.files[1];
+    float keyboard = static_cast<float>(*options_.keyboard);
+    std::optional<CompositionTable> layout = ReadLayout(layout_path);
+    if (!layout) return kExitProblems;
+    std::optional<std::string> text = ReadConfiguration(config_path);
+    if (!text) return kExitProblems;
+    std::optional<int> expected_start;
+    if (!options_.other_version) expected_start = ExpectedTableStart(keyboard);
+    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard, expected_start);
+    if (options_.dry_run) {
+      ReportProblems(config_path, *text, host_.out, true);
+      return ShowPreview(layout_path, *layout, preview) ? kExitOk : kExitProblems;
+    }
+    ReportProblems(config_path, *text, host_.err, false);
+    if (!preview.accepted) {
+      Error(layout_path, "no rewrite: " + preview.refusal);
+      return kExitProblems;
+    }
+    if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitProblems;
+    CompositionTable written = DecodeCompositionTable(preview.new_image.View());
+    host_.out << layout_path << ": rewritten from " << config_path << " for the "
+              << KeyboardName(keyboard) << " layout (" << written.entry_count << " entries, "
+              << preview.new_image.Length() << " bytes)\n";
+    return kExitOk;
+  }
+
+  // What the rewrite would change, as check shows it; false when it would be refused.
+  bool ShowPreview(const std::string& layout_path, const CompositionTable& layout,
+                   const RewritePreview& preview) {
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";
       return false;
     }
     CompositionTable rewritten = DecodeCompositionTable(preview.new_image.View());
     std::vector<std::string> changes =
-        DescribeCompositionChanges(*layout, rewritten, options_.code_page);
-    if (SameTableBytes(*layout, rewritten)) {
+        DescribeCompositionChanges(layout, rewritten, options_.code_page);
+    if (SameTableBytes(layout, rewritten)) {
       host_.out << layout_path << ": the rewrite leaves the table as it is\n";
     } else if (changes.empty()) {
       host_.out << layout_path << ": the rewrite changes no composition, only the table's order "
@@ -219,7 +262,7 @@ class Kbdtable {
                 << (changes.size() == 1 ? " entry:\n" : " entries:\n");
       for (const std::string& change : changes) host_.out << "  " << change << "\n";
     }
-    host_.out << layout_path << ": " << layout->file_size << " bytes now, "
+    host_.out << layout_path << ": " << layout.file_size << " bytes now, "
               << preview.new_image.Length() << " bytes after the rewrite\n";
     return true;
   }

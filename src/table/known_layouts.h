@@ -17,6 +17,10 @@ inline std::optional<float> KeyboardForTableStart(int table_start) {
   return std::nullopt;
 }
 
+inline int ExpectedTableStart(float keyboard_choice) {
+  return keyboard_choice == 1.0f ? kSpanishTableStart : kPortugueseTableStart;
+}
+
 inline std::string KeyboardName(float keyboard_choice) {
   return keyboard_choice == 1.0f ? "Spanish" : "Portuguese";
 }

@@ -6,6 +6,7 @@
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
 #include "table/config_text.h"
+#include "table/known_layouts.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -40,7 +41,7 @@ std::string Keys(const TableEntry& entry, CodePage code_page) {
 }  // namespace
 
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              float keyboard_choice) {
+                              float keyboard_choice, std::optional<int> expected_table_start) {
   RewritePreview preview;
   for (const TableProblem& problem : layout.problems) {
     if (problem.kind == TableProblemKind::kTooLarge || problem.kind == TableProblemKind::kNoSignature ||
@@ -52,6 +53,13 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
   std::optional<Configuration> configuration = ReadConfigurationText(configuration_text);
   if (!configuration) {
     preview.refusal = "the configuration has fewer than ten lines";
+    return preview;
+  }
+  if (expected_table_start && layout.table_start != *expected_table_start) {
+    preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) + ", where the " +
+                      KeyboardName(keyboard_choice) + " layout has it at byte " +
+                      std::to_string(*expected_table_start) +
+                      " (another version of the file); give --other-version to rewrite it anyway";
     return preview;
   }
   if (int group = FirstMismatchedGroup(*configuration)) {

@@ -3,6 +3,7 @@
 // compositions would change.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,11 @@ struct RewritePreview {
 };
 
 // keyboard_choice as the user would type it (1 Spanish, 2 Portuguese); it sets the size field.
+// With expected_table_start, a table that starts elsewhere is refused where the program would
+// ask whether to go on.
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              float keyboard_choice);
+                              float keyboard_choice,
+                              std::optional<int> expected_table_start = std::nullopt);
 
 // One line per composition that the new table adds, changes or removes, in table order; a base
 // character repeated under one dead key counts only where it is first (the later ones are never
