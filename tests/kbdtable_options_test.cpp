@@ -40,11 +40,28 @@ TEST(KbdtableOptionsTest, ReadsTheEncodingAndApplysOptions) {
   EXPECT_TRUE(parsed.options->dry_run);
   EXPECT_TRUE(parsed.options->other_version);
 
-  parsed = ParseKbdtableCommandLine({"apply", "a.txt", "a.kbd"});
+  parsed = ParseKbdtableCommandLine({"apply", "a.txt", "a.kbd", "--keyboard=1"});
   ASSERT_TRUE(parsed.options) << parsed.error;
-  EXPECT_EQ(parsed.options->keyboard, std::nullopt);
   EXPECT_FALSE(parsed.options->dry_run);
+  EXPECT_FALSE(parsed.options->other_version);
   EXPECT_EQ(parsed.options->encoding, TextEncoding::kCodePage);
+}
+
+TEST(KbdtableOptionsTest, ApplyTellsTheKeyboardFromTheLayoutsNameIgnoringCase) {
+  struct Named {
+    std::vector<std::string> arguments;
+    int keyboard;
+  } cases[] = {
+      {{"apply", "a.txt", "kbdsp.kbd"}, 1},
+      {{"apply", "a.txt", "drive/WINDOWS/SYSTEM/KBDPO.KBD"}, 2},
+      {{"apply", "a.txt", "KbdSp.Kbd"}, 1},
+      {{"apply", "--keyboard", "2", "a.txt", "kbdsp.kbd"}, 2},  // the option wins
+  };
+  for (const Named& c : cases) {
+    ParsedCommandLine parsed = ParseKbdtableCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->keyboard, c.keyboard) << c.arguments.back();
+  }
 }
 
 TEST(KbdtableOptionsTest, HelpAndVersionWinOverTheRest) {
@@ -79,6 +96,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"}, "export: --keyboard is an option of apply only"},
         WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
+        WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
+                  "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
+                  "--keyboard 1 (Spanish) or --keyboard 2 (Portuguese)"},
         WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard", "3"},
                   "unknown keyboard: 3 (use 1 for Spanish or 2 for Portuguese)"},
         WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard"}, "--keyboard needs a value: 1 or 2"},
