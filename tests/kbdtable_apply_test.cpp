@@ -5,7 +5,15 @@
 #include <random>
 #include <sstream>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "services/posix/host_files_posix.h"
+#include "services/text/error.h"
+#include "services/posix/signal_cleanup_posix.h"
+#include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/random_tables.h"
 #include "support/run_fixture.h"
@@ -44,15 +52,20 @@ class KbdtableApplyTest : public RunFixture {
                                           (apply_drive_.root() / layout_file).string()};
     if (other_version) arguments.push_back("--other-version");
     PosixHostFiles files;
-    std::ostringstream out, err;
-    KbdtableHost host{files, SameHostFile, out, err};
-    int status = RunKbdtable(arguments, host);
-    last_apply_err_ = err.str();
+    int status = ApplyWith(files, arguments);
     for (const std::string& name : apply_drive_.List("")) {
       EXPECT_TRUE(name == "KBDSP.KBD" || name == "KBDPO.KBD" || name == "config.txt")
           << "left beside the layout: " << name;
     }
     return {status, apply_drive_.Read(layout_file)};
+  }
+
+  int ApplyWith(HostFiles& files, const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    KbdtableHost host{files, SameHostFile, out, err};
+    int status = RunKbdtable(arguments, host);
+    last_apply_err_ = err.str();
+    return status;
   }
 
   // Both ways with the same inputs: the same status and the same file afterwards.
@@ -133,6 +146,61 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
     if (RunApply(layout, config, chosen, go_on).status == 0) ++written;
   }
   EXPECT_GT(written, 40);
+}
+
+// A host call that fails, or an ending signal right after it, with kbdtable's own handler: the
+// layout is the old file or the whole new one, and no staging file is left.
+TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+  const std::string old_layout = MakeLayout(435);
+  const std::string layout_path = (apply_drive_.root() / "KBDSP.KBD").string();
+  const std::vector<std::string> arguments = {"apply", (apply_drive_.root() / "config.txt").string(),
+                                              layout_path};
+  auto lay_out = [&] {
+    apply_drive_.Put("KBDSP.KBD", old_layout);
+    apply_drive_.Put("config.txt", CommonConfig());
+  };
+  auto expect_nothing_left = [&] {
+    EXPECT_EQ(apply_drive_.List(""), (std::vector<std::string>{"KBDSP.KBD", "config.txt"}));
+  };
+  lay_out();
+  PosixHostFiles real;
+  FaultyHostFiles counting(real);
+  ASSERT_EQ(ApplyWith(counting, arguments), 0) << last_apply_err_;
+  const std::string new_layout = apply_drive_.Read("KBDSP.KBD");
+  ASSERT_NE(new_layout, old_layout);
+
+  bool committed = false;
+  for (int k = 1; k <= counting.Calls(); ++k) {
+    HostCall call = counting.Log()[static_cast<std::size_t>(k - 1)].what;
+    SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
+    lay_out();
+    FaultyHostFiles failing(real, k, kDiskFull);
+    EXPECT_EQ(ApplyWith(failing, arguments), 1);
+    std::string after = apply_drive_.Read("KBDSP.KBD");
+    EXPECT_TRUE(after == old_layout || (call == HostCall::kSyncFolder && after == new_layout));
+    expect_nothing_left();
+
+    committed = committed || call == HostCall::kCommitStaging;
+    lay_out();
+    pid_t child = fork();
+    if (child == 0) {
+      int quiet = open("/dev/null", O_RDWR);
+      dup2(quiet, 2);
+      EndOnSignalsRemovingCleanupFile();
+      FaultyHostFiles signalling(real);
+      signalling.after_call = [k](int made) {
+        if (made == k) kill(getpid(), SIGTERM);
+      };
+      _exit(ApplyWith(signalling, arguments));  // reached only if the signal did not end it
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    EXPECT_EQ(apply_drive_.Read("KBDSP.KBD"), committed ? new_layout : old_layout);
+    expect_nothing_left();
+  }
+  EXPECT_TRUE(committed);
 }
 
 }  // namespace

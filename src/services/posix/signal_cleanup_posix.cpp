@@ -11,6 +11,12 @@ namespace deadkeys {
 namespace {
 char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+extern "C" void RemoveCleanupFileAndEnd(int signal_number) {
+  RemoveSignalCleanupFile();
+  _exit(128 + signal_number);
+}
 }  // namespace
 
 bool SetSignalCleanupFile(const std::string& path) {
@@ -28,10 +34,18 @@ void RemoveSignalCleanupFile() {
   cleanup_set = 0;
 }
 
+void EndOnSignalsRemovingCleanupFile() {
+  struct sigaction action {};
+  action.sa_handler = RemoveCleanupFileAndEnd;
+  sigemptyset(&action.sa_mask);
+  for (int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
+  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
+}
+
 EndingSignalsHeld::EndingSignalsHeld() {
   sigset_t ending;
   sigemptyset(&ending);
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&ending, signal_number);
+  for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
   sigprocmask(SIG_BLOCK, &ending, &saved_);
 }
 

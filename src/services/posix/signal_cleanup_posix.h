@@ -14,6 +14,10 @@ void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.
 void RemoveSignalCleanupFile();
 
+// For a program with no terminal to give back: an ending signal removes the recorded file and
+// ends the program with status 128 + the signal.
+void EndOnSignalsRemovingCleanupFile();
+
 // Holds back the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) while it lives, so that a
 // step such as the rename of a staging file and the forgetting of its name is never cut in two.
 class EndingSignalsHeld {
