@@ -85,5 +85,94 @@ TEST_F(KbdtableEditTest, ChecksADraftWithTheMessagesAndLinesOfItsBytes) {
                         "a byte as \\xHH\n");
 }
 
+TEST_F(KbdtableEditTest, AppliesAConfigurationAndSaysWhatItWrote) {
+  std::string config = "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+  drive_.PutFile("/d/KBDSP.TXT", config);
+  EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(out_.str(), "/d/KBDSP.KBD: rewritten from /d/KBDSP.TXT for the Spanish layout (7 "
+                        "entries, 455 bytes)\n");
+  EXPECT_EQ(err_.str(), "");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"),
+            LayoutFile("\xB4" "a\xB4x\xB4 ` ^ \xA8 ~ ", "\xE1\xFD\xB4`^\xA8~"));
+  EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+}
+
+TEST_F(KbdtableEditTest, ADryRunShowsChecksPreviewAndWritesNothing) {
+  std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  drive_.PutFile("/d/KBDSP.TXT", "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  EXPECT_EQ(Run({"apply", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  std::string dry_run = out_.str();
+  EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(dry_run, out_.str());
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+}
+
+TEST_F(KbdtableEditTest, WritesWhatCheckOnlyWarnsAboutAndTellsTheWarnings) {
+  // The base a repeated: check warns, deadkeys writes it.
+  drive_.PutFile("/d/KBDSP.TXT", "aa \r\n\xE1\xE0\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(err_.str(), "/d/KBDSP.TXT:1: base character 'a' (0x61) at position 2 repeats position "
+                        "1; only the first can ever be typed\n");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"),
+            LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xE0\xB4`^\xA8~"));
+}
+
+struct ApplyRefusal {
+  const char* name;
+  std::string layout;  // "" for the fixture's
+  std::string config;
+  std::vector<std::string> options;
+  std::string message;  // standard error
+};
+
+class ApplyRefusalTest : public KbdtableEditTest, public ::testing::WithParamInterface<ApplyRefusal> {};
+
+TEST_P(ApplyRefusalTest, LeavesTheLayoutAsItWas) {
+  const ApplyRefusal& c = GetParam();
+  if (!c.layout.empty()) drive_.PutFile("/d/KBDSP.KBD", c.layout);
+  std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  drive_.PutFile("/d/KBDSP.TXT", c.config);
+  std::vector<std::string> arguments = {"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  EXPECT_EQ(Run(arguments), 1);
+  EXPECT_EQ(err_.str(), c.message);
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+  EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ApplyRefusalTest,
+    ::testing::Values(
+        ApplyRefusal{"OtherVersion", LayoutFile(kPairs, kResults, testing::kUsualDeadKeys, 436),
+                     kConfiguration, {},
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 436, where the "
+                     "Spanish layout has it at byte 435 (another version of the file); give "
+                     "--other-version to rewrite it anyway\n"},
+        ApplyRefusal{"OtherVersionForTheOtherKeyboard", "", kConfiguration, {"--keyboard", "2"},
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 435, where the "
+                     "Portuguese layout has it at byte 436 (another version of the file); give "
+                     "--other-version to rewrite it anyway\n"},
+        ApplyRefusal{"NoBlank", "", "a\r\n\xE1\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", {},
+                     "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base "
+                     "characters must end with one (the blank stands for the space bar)\n"
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: "
+                     "lines 1 and 2 do not give one result per base character and the space bar\n"},
+        ApplyRefusal{"NotALayout", "MZ" + LayoutFile(kPairs, kResults).substr(2), kConfiguration, {},
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\"; "
+                     "deadkeys refuses it\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) {
+  drive_.PutFile("/d/KBDSP.TXT", kConfiguration);
+  EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 2);
+  EXPECT_EQ(err_.str(), "kbdtable: apply: the keyboard cannot be told from the name /d/OTHER.KBD; "
+                        "give --keyboard 1 (Spanish) or --keyboard 2 (Portuguese)\n"
+                        "Try 'kbdtable --help'.\n");
+  EXPECT_EQ(Run({"apply", "--keyboard", "1", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/OTHER.KBD: cannot read: no such file\n");
+  EXPECT_FALSE(drive_.HasFile("/d/OTHER.KBD"));
+}
+
 }  // namespace
 }  // namespace deadkeys
