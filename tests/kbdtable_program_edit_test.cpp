@@ -1,39 +1,18 @@
 // kbdtable's editing loop: export a draft in UTF-8, encode it, check it, apply it.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "services/files/memory_host_files.h"
+#include "support/kbdtable_fixture.h"
 #include "support/layout_images.h"
-#include "table/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {
 
 using testing::LayoutFile;
 
-const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
-const std::string kResults = "\xE1\xB4`^\xA8~";
-const std::string kConfiguration = "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
-// The same as a UTF-8 draft.
+// The fixture's configuration as a UTF-8 draft.
 const std::string kDraft = "a \n\xC3\xA1\xC2\xB4\n \n`\n \n^\n \n\xC2\xA8\n \n~\n";
 
-class KbdtableEditTest : public ::testing::Test {
- protected:
-  KbdtableEditTest() { drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs, kResults)); }
-
-  int Run(const std::vector<std::string>& arguments) {
-    out_.str("");
-    err_.str("");
-    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_};
-    return RunKbdtable(arguments, host);
-  }
-
-  MemoryHostFiles drive_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using KbdtableEditTest = KbdtableFixture;
 
 TEST_F(KbdtableEditTest, ExportsADraftAndEncodesItBackToTheExportsBytes) {
   EXPECT_EQ(Run({"export", "--encoding", "utf-8", "/d/KBDSP.KBD", "-o", "/d/DRAFT.TXT"}), 0);
@@ -125,7 +104,7 @@ struct ApplyRefusal {
   std::string message;  // standard error
 };
 
-class ApplyRefusalTest : public KbdtableEditTest, public ::testing::WithParamInterface<ApplyRefusal> {};
+class ApplyRefusalTest : public KbdtableFixture, public ::testing::WithParamInterface<ApplyRefusal> {};
 
 TEST_P(ApplyRefusalTest, LeavesTheLayoutAsItWas) {
   const ApplyRefusal& c = GetParam();
@@ -144,12 +123,13 @@ TEST_P(ApplyRefusalTest, LeavesTheLayoutAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyRefusalTest,
     ::testing::Values(
-        ApplyRefusal{"OtherVersion", LayoutFile(kPairs, kResults, testing::kUsualDeadKeys, 436),
-                     kConfiguration, {},
+        ApplyRefusal{"OtherVersion",
+                     LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults, testing::kUsualDeadKeys, 436),
+                     KbdtableFixture::kConfiguration, {},
                      "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 436, where the "
                      "Spanish layout has it at byte 435 (another version of the file); give "
                      "--other-version to rewrite it anyway\n"},
-        ApplyRefusal{"OtherVersionForTheOtherKeyboard", "", kConfiguration, {"--keyboard", "2"},
+        ApplyRefusal{"OtherVersionForTheOtherKeyboard", "", KbdtableFixture::kConfiguration, {"--keyboard", "2"},
                      "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 435, where the "
                      "Portuguese layout has it at byte 436 (another version of the file); give "
                      "--other-version to rewrite it anyway\n"},
@@ -158,7 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "characters must end with one (the blank stands for the space bar)\n"
                      "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: "
                      "lines 1 and 2 do not give one result per base character and the space bar\n"},
-        ApplyRefusal{"NotALayout", "MZ" + LayoutFile(kPairs, kResults).substr(2), kConfiguration, {},
+        ApplyRefusal{"NotALayout", "MZ" + LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults).substr(2),
+                     KbdtableFixture::kConfiguration, {},
                      "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\"; "
                      "deadkeys refuses it\n"}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "services/files/memory_host_files.h"
+#include "support/kbdtable_fixture.h"
 #include "support/layout_images.h"
 
 namespace deadkeys {
@@ -12,26 +10,7 @@ namespace {
 
 using testing::LayoutFile;
 
-const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
-const std::string kResults = "\xE1\xB4`^\xA8~";
-const std::string kConfiguration = "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
-
-class KbdtableProgramTest : public ::testing::Test {
- protected:
-  KbdtableProgramTest() { drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs, kResults)); }
-
-  int Run(const std::vector<std::string>& arguments) {
-    out_.str("");
-    err_.str("");
-    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_};
-    return RunKbdtable(arguments, host);
-  }
-
-  MemoryHostFiles drive_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using KbdtableProgramTest = KbdtableFixture;
 
 TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);

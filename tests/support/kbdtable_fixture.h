@@ -1,0 +1,42 @@
+// A run of kbdtable on an in-memory drive with its two output streams caught, on a small
+// Spanish layout: the acute key's á and the five space entries.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "services/files/memory_host_files.h"
+#include "support/layout_images.h"
+#include "table/kbdtable_program.h"
+
+namespace deadkeys {
+
+class KbdtableFixture : public ::testing::Test {
+ public:
+  static inline const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
+  static inline const std::string kResults = "\xE1\xB4`^\xA8~";
+  // The configuration that gives that table.
+  static inline const std::string kConfiguration =
+      "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+
+ protected:
+  KbdtableFixture() { drive_.PutFile("/d/KBDSP.KBD", testing::LayoutFile(kPairs, kResults)); }
+
+  // Two paths name the same file when they are the same text.
+  int Run(const std::vector<std::string>& arguments) {
+    out_.str("");
+    err_.str("");
+    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
+                      out_, err_};
+    return RunKbdtable(arguments, host);
+  }
+
+  MemoryHostFiles drive_;
+  std::ostringstream out_;
+  std::ostringstream err_;
+};
+
+}  // namespace deadkeys
