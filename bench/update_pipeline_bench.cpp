@@ -4,6 +4,7 @@
 // file system with its flushes.
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,10 +12,10 @@
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
-#include "layout/pair_builder.h"
+#include "layout/rewrite_plan.h"
 #include "services/files/files.h"
 #include "services/posix/host_files_posix.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {
@@ -56,10 +57,9 @@ void RunPipeline(FileServices& files) {
   ByteString image = LoadLayout(files, 1);
   Configuration configuration = ReadConfiguration(files, 2);
   files.CloseFile(2);
-  int table_start = FindTableStart(image);
-  ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
-  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string, 1.0f);
-  WriteLayout(files, 3, kLayoutPath, new_image);
+  RewritePlan plan = PlanRewrite(image, configuration, 1);
+  if (!plan.Accepted()) std::abort();  // the inputs are made to be accepted
+  WriteLayout(files, 3, kLayoutPath, plan.new_image);
 }
 
 void BM_UpdatePipelineInMemory(benchmark::State& state) {

@@ -8,7 +8,7 @@
 #include "config/config_reader.h"
 #include "services/text/error.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 using namespace deadkeys;
 

@@ -1,5 +1,6 @@
 // Fuzzes a whole run on any layout file and any configuration: the run must either write a
-// table that follows the file format exactly, or leave the old file byte for byte as it was;
+// table that follows the file format exactly and reads back with its own table start and dead
+// keys, or leave the old file byte for byte as it was;
 // it never leaves a staging file and never ends in any other way.
 //
 // Input: one byte of choices (bit 0: Portuguese, bit 1: answer "s" to the version question),
@@ -12,7 +13,7 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "support/fake_console.h"
 
 using namespace deadkeys;
@@ -60,6 +61,9 @@ void CheckWrittenTable(const std::string& old, const std::string& written, int c
     if (base == ' ') ++group;
   }
   Require(group == 5);
+  // The next run must find the same table start and the same dead keys.
+  Require(ReferenceTableStart(written) == start);
+  Require(written.substr(start - 8, 5) == dead_keys);
 }
 
 }  // namespace

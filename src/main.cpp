@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,8 @@
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
-#include "services/posix/console_host_posix.h"
 #include "services/files/files.h"
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 
 namespace {
 
@@ -74,12 +74,12 @@ int main(int argc, char** argv) {
     std::puts("deadkeys " DEADKEYS_VERSION);
     return deadkeys::kExitDone;
   }
-  auto host = deadkeys::MakePosixConsoleHost();
+  std::unique_ptr<deadkeys::ConsoleSession> host = deadkeys::MakeConsoleSession();
   try {
     deadkeys::ConsoleHost parts = host->Parts();
-    deadkeys::PosixHostFiles host_files;
+    std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
     deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
-    deadkeys::FileServices files(host_files, options->drive_c);
+    deadkeys::FileServices files(*host_files, options->drive_c);
     return deadkeys::RunProgram(console, files);
   } catch (const std::exception& failure) {
     // Not one of the program's own failures; the host's destructor still gives the

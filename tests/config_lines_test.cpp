@@ -6,7 +6,7 @@
 
 #include "services/text/error.h"
 #include "services/files/files.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

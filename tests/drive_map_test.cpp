@@ -5,7 +5,7 @@
 #include <string>
 
 #include "services/text/error.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {

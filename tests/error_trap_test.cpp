@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
 
@@ -39,14 +39,14 @@ TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
     Console console(display, keyboard, timer);
     console.SetScreenMode(Console::kGraphicsMode);
     TempDrive drive;
-    PosixHostFiles host;
-    FileServices files(host, drive.root().string());
-    RunContext run{console, files, c.stage, c.language_code};
-    try {
-      HandleError(run, c.error_number);
-    } catch (const RunEnded& end) {
-      EXPECT_EQ(end.status, 1);
+    std::unique_ptr<HostFiles> host = MakeHostFiles();
+    FileServices files(*host, drive.root().string());
+    const KnownLayout* layout = nullptr;
+    for (const KnownLayout& known : kKnownLayouts) {
+      if (c.language_code == known.language_code) layout = &known;
     }
+    RunContext run{console, files, c.stage, layout};
+    EXPECT_EQ(HandleError(run, c.error_number), 1);
     std::vector<std::string> rows = display.Rows();
     rows.resize(c.want_rows.size());
     EXPECT_EQ(rows, c.want_rows);

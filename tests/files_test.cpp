@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "services/text/error.h"
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 #include "support/faulty_host_files.h"
 #include "support/error_of.h"
 

@@ -12,14 +12,12 @@
 
 #include "services/posix/host_files_posix.h"
 #include "services/text/error.h"
-#include "services/posix/signal_cleanup_posix.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/random_tables.h"
 #include "support/run_fixture.h"
 #include "support/sample_drive.h"
 #include "table/kbdtable_program.h"
-#include "table/same_file_posix.h"
 
 namespace deadkeys {
 namespace {
@@ -62,7 +60,7 @@ class KbdtableApplyTest : public RunFixture {
 
   int ApplyWith(HostFiles& files, const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
-    KbdtableHost host{files, SameHostFile, out, err};
+    KbdtableHost host{files, out, err};
     int status = RunKbdtable(arguments, host);
     last_apply_err_ = err.str();
     return status;
@@ -148,8 +146,9 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
   EXPECT_GT(written, 40);
 }
 
-// A host call that fails, or an ending signal right after it, with kbdtable's own handler: the
-// layout is the old file or the whole new one, and no staging file is left.
+// A host call that fails, or an ending signal right after it in a program with no handlers of
+// its own, as kbdtable is: the layout is the old file or the whole new one, no staging file is
+// left, and the signal still ends the program.
 TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   const std::string old_layout = MakeLayout(435);
   const std::string layout_path = (apply_drive_.root() / "KBDSP.KBD").string();
@@ -186,7 +185,6 @@ TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWho
     if (child == 0) {
       int quiet = open("/dev/null", O_RDWR);
       dup2(quiet, 2);
-      EndOnSignalsRemovingCleanupFile();
       FaultyHostFiles signalling(real);
       signalling.after_call = [k](int made) {
         if (made == k) kill(getpid(), SIGTERM);
@@ -195,8 +193,8 @@ TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWho
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "not ended by the signal, status " << status;
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(apply_drive_.Read("KBDSP.KBD"), committed ? new_layout : old_layout);
     expect_nothing_left();
   }

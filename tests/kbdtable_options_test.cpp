@@ -98,9 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
         WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
                   "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
-                  "--keyboard 1 (Spanish) or --keyboard 2 (Portuguese)"},
+                  "--keyboard 1 (Spanish) or 2 (Portuguese)"},
         WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard", "3"},
-                  "unknown keyboard: 3 (use 1 for Spanish or 2 for Portuguese)"},
+                  "unknown keyboard: 3; use 1 (Spanish) or 2 (Portuguese)"},
         WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard"}, "--keyboard needs a value: 1 or 2"},
         WrongLine{{"export", "a.kbd", "--encoding=latin1"}, "unknown encoding: latin1 (use utf-8)"},
         WrongLine{{"export", "a.kbd", "-o"}, "-o needs a file name"},

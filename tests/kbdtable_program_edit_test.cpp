@@ -148,7 +148,7 @@ TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) 
   drive_.PutFile("/d/KBDSP.TXT", kConfiguration);
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 2);
   EXPECT_EQ(err_.str(), "kbdtable: apply: the keyboard cannot be told from the name /d/OTHER.KBD; "
-                        "give --keyboard 1 (Spanish) or --keyboard 2 (Portuguese)\n"
+                        "give --keyboard 1 (Spanish) or 2 (Portuguese)\n"
                         "Try 'kbdtable --help'.\n");
   EXPECT_EQ(Run({"apply", "--keyboard", "1", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 1);
   EXPECT_EQ(err_.str(), "kbdtable: /d/OTHER.KBD: cannot read: no such file\n");

@@ -64,18 +64,6 @@ TEST(LayoutImageTest, SignatureIsTheFirstTwoBytes) {
   EXPECT_FALSE(HasSignature(Bytes("SD")));
 }
 
-TEST(LayoutImageTest, WindowBelowElevenRaisesFive) {
-  for (int start : {1, 10}) {
-    try {
-      CheckWindow(start);
-      ADD_FAILURE() << start;
-    } catch (const RaisedError& error) {
-      EXPECT_EQ(error.number, 5);
-    }
-  }
-  EXPECT_NO_THROW(CheckWindow(11));
-}
-
 TEST(LayoutImageTest, DeadKeysAreTheFiveBytesBeforeTheCount) {
   ByteString image("DS" + std::string(8, 'h') + "ABCDE" + "\x07" + std::string(1, '\0') + "pp");
   int start = 18;

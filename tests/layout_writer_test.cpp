@@ -22,7 +22,7 @@ TEST(LayoutWriterTest, FiveGroupsOfTwelveGiveTheSixHundredFourteenByteFile) {
   ByteString image = LayoutWithTableAt(435);
   ByteString pairs(std::string(120, 'p'));
   ByteString results(std::string(60, 'r'));
-  ByteString written = ComposeLayout(image, 435, pairs, results, 1.0f);
+  ByteString written = ComposeLayout(image, 435, pairs, results, 1);
   ASSERT_EQ(written.Length(), 614);
   EXPECT_EQ(written.At(13), 0x4A);  // 586 = 0x024A
   EXPECT_EQ(written.At(14), 0x02);
@@ -37,7 +37,7 @@ TEST(LayoutWriterTest, FiveGroupsOfTwelveGiveTheSixHundredFourteenByteFile) {
 
 TEST(LayoutWriterTest, PortugueseSizeFieldIsAlsoTheLengthLess28) {
   ByteString image = LayoutWithTableAt(436);
-  ByteString written = ComposeLayout(image, 436, ByteString("\xB4 "), ByteString("x"), 2.0f);
+  ByteString written = ComposeLayout(image, 436, ByteString("\xB4 "), ByteString("x"), 2);
   EXPECT_EQ(written.At(13) + 256 * written.At(14), written.Length() - 28);
 }
 
@@ -46,13 +46,13 @@ TEST(LayoutWriterTest, EntryCountLimit) {
   ByteString written;
   EXPECT_EQ(ErrorOf([&] {
               written = ComposeLayout(image, 435, ByteString(std::string(510, 'p')),
-                                      ByteString(std::string(255, 'r')), 1.0f);
+                                      ByteString(std::string(255, 'r')), 1);
             }),
             0);
   EXPECT_EQ(written.At(433), 0xFF);
   EXPECT_EQ(ErrorOf([&] {
               ComposeLayout(image, 435, ByteString(std::string(512, 'p')),
-                            ByteString(std::string(256, 'r')), 1.0f);
+                            ByteString(std::string(256, 'r')), 1);
             }),
             5);
 }
@@ -69,7 +69,7 @@ TEST(LayoutWriterTest, ShortPrefixesTakeOnlyTheSizeBytesThatFit) {
   for (const Case& c : cases) {
     int table_start = c.prefix_length + 3;
     ByteString image("DS" + std::string(30, 'h'));
-    ByteString written = ComposeLayout(image, table_start, ByteString("\xB4 "), ByteString("z"), 1.0f);
+    ByteString written = ComposeLayout(image, table_start, ByteString("\xB4 "), ByteString("z"), 1);
     // Z = 1 + 2 + 406 = 409 = 0x0199
     std::string want = c.want_prefix;
     if (c.prefix_length >= 13) want[12] = '\x99';
@@ -84,7 +84,7 @@ TEST(LayoutWriterTest, AFileTooLongForAByteStringRaisesFifteen) {
   int table_start = 32758;
   EXPECT_EQ(ErrorOf([&] {
               ComposeLayout(image, table_start, ByteString(std::string(20, 'p')),
-                            ByteString(std::string(10, 'r')), 1.0f);
+                            ByteString(std::string(10, 'r')), 1);
             }),
             15);
 }

@@ -27,7 +27,7 @@ TEST(RewritePreviewTest, ListsAddedChangedAndRemovedCompositionsInTableOrder) {
 TEST(RewritePreviewTest, ComputesTheFileTheProgramWouldWrite) {
   CompositionTable layout = Table("\xB4 ` ^ \xA8 ~ ", "\xB4`^\xA8~");
   RewritePreview preview =
-      PreviewRewrite(layout, "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", 1.0f);
+      PreviewRewrite(layout, "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", 1);
   ASSERT_TRUE(preview.accepted) << preview.refusal;
   EXPECT_EQ(preview.new_image.View(), LayoutFile("\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xB4`^\xA8~"));
 }
@@ -43,7 +43,7 @@ class RewritePreviewRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RewritePreviewRefusalTest, SaysWhyTheProgramWouldNotRewrite) {
   RewritePreview preview =
-      PreviewRewrite(DecodeCompositionTable(GetParam().layout), GetParam().configuration, 1.0f);
+      PreviewRewrite(DecodeCompositionTable(GetParam().layout), GetParam().configuration, 1);
   EXPECT_FALSE(preview.accepted);
   EXPECT_EQ(preview.refusal, GetParam().refusal);
 }
@@ -68,7 +68,13 @@ INSTANTIATE_TEST_SUITE_P(
                 "deadkeys refuses the configuration: lines 9 and 10 do not give one result per "
                 "base character and the space bar"},
         Refusal{"TooManyEntries", kLayout, ManyEntries(),
-                "the configuration gives more than 255 entries"}),
+                "the configuration gives more than 255 entries"},
+        // The zero result would stand before the last ten bytes, where the next run looks.
+        Refusal{"ZeroResult", kLayout,
+                std::string("aeiou \r\n") + '\0' +
+                    "2345\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\nabcde \r\n12345~\r\n",
+                "deadkeys refuses the configuration: a zero byte in lines 1 and 2 would stand where "
+                "the next run looks for the table's start"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "services/posix/write_all_posix.h"
 #include "services/text/cp437.h"
 
 namespace deadkeys {
@@ -31,7 +32,8 @@ class TranscriptDisplayTest : public ::testing::Test {
 
 TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   int ended = 0;
-  TranscriptDisplay display(fds_[1], [&] { ++ended; });
+  FdTextOutput output(fds_[1]);
+  TranscriptDisplay display(output, [&] { ++ended; });
   EXPECT_TRUE(display.CanTakeGraphicsMode());
   display.FinishRow(Cp437("    Este programa amplía"));
   display.EnterGraphicsMode();
@@ -52,7 +54,8 @@ TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
   sigaction(SIGPIPE, &ignore, &old);  // as the host has it
   close(fds_[0]);
   fds_[0] = -1;
-  TranscriptDisplay display(fds_[1]);
+  FdTextOutput output(fds_[1]);
+  TranscriptDisplay display(output);
   display.FinishRow(ByteString("nobody reads this"));
   display.FinishRow(ByteString("nor this"));
   display.EndOfRun({});

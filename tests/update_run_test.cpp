@@ -9,7 +9,7 @@
 #include <string>
 
 #include "services/text/error.h"
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"
@@ -18,6 +18,7 @@ namespace deadkeys {
 namespace {
 
 using UpdateRunTest = RunFixture;
+using namespace std::string_literals;
 
 const std::string kPrompt = "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ";
 const std::string kQuestion = "  Diferente versión de .kbd, seguir? s<CR>=sí? ";
@@ -157,6 +158,17 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
                    std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
                    std::string(11, 'a') + " ", std::string(12, 'r')}),
        "1\r", {kInvalidAtStage2}, "="},
+      // The next run would find the table elsewhere, or other dead keys.
+      {"zero byte in a result line", good,
+       ConfigText({"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
+                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
+       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "="},
+      {"zero byte in a base line", good,
+       ConfigText({"a\0" "eiou "s, "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
+                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
+       "1\r", {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted}, "="},
+      {"size field of an early table over two dead keys", MakeLayout(18), CommonConfig(), "1\rs\r",
+       {"", kQuestion + "s", "", kNotCompleted}, "="},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -185,6 +197,30 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
     std::vector<std::string> want_names = {"KBDSP.KBD"};
     if (c.config != "-") want_names.push_back("KBDSP.TXT");
     EXPECT_EQ(SystemFolder(), want_names) << "no staging file is left";
+  }
+}
+
+TEST_F(UpdateRunTest, AZeroByteThatLeavesTheTableWhereItIsIsWritten) {
+  std::string old = MakeLayout(435);
+  struct Case {
+    const char* what;
+    std::string last_result_line;
+    std::string base_line_comment;
+  } cases[] = {
+      {"in a comment after the blank", "\xE3\xF5~", std::string("x\0y", 3)},
+      {"among the last ten bytes", std::string("\xE3\0~", 3), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.Put(kSpanishLayout, old);
+    drive.Put(kSpanishConfig,
+              ConfigText({"aeiou " + c.base_line_comment, "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ",
+                          "\xE0\xE8\xEC\xF2\xF9`", "aeiou ", "\xE2\xEA\xEE\xF4\xFB^", "aeiou ",
+                          "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", c.last_result_line}));
+    EXPECT_EQ(Run("1\r"), 0);
+    std::string want = ExpectedCommonUpdate(old, 435, 1);
+    want.replace(want.size() - 3, 3, c.last_result_line);
+    EXPECT_EQ(drive.Read(kSpanishLayout), want);
   }
 }
 
@@ -256,8 +292,8 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
   {
     drive.Put(kSpanishLayout, old);
     drive.Put(kSpanishConfig, CommonConfig());
-    PosixHostFiles real;
-    FaultyHostFiles counting(real);
+    std::unique_ptr<HostFiles> real = MakeHostFiles();
+    FaultyHostFiles counting(*real);
     ASSERT_EQ(RunWith(counting, "1\r"), 0);
     calls_of_a_good_run = counting.Calls();
   }
@@ -267,8 +303,8 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
     drive.Put(kSpanishLayout, old);
     drive.Put(kSpanishConfig, CommonConfig());
     display = FakeDisplay();
-    PosixHostFiles real;
-    FaultyHostFiles faulty(real, k, kMediaError);
+    std::unique_ptr<HostFiles> real = MakeHostFiles();
+    FaultyHostFiles faulty(*real, k, kMediaError);
     EXPECT_EQ(RunWith(faulty, "1\r"), 1);
     ASSERT_TRUE(faulty.FailedCall().has_value());
     SCOPED_TRACE(HostCallName(*faulty.FailedCall()));

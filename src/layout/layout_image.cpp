@@ -25,12 +25,8 @@ int FindTableStart(const ByteString& image) {
   return marker == std::string_view::npos ? 1 : static_cast<int>(marker) + 2;
 }
 
-void CheckWindow(int table_start) {
-  if (table_start < kLowestTableStart) RaiseError(kIllegalFunctionCall);
-}
-
 ByteString DeadKeyBytes(const ByteString& image, int table_start) {
-  return image.Mid(table_start - kDeadKeysBeforeStart, kDeadKeyCount);
+  return image.Mid(TablePositions{table_start}.DeadKeys(), kDeadKeyCount);
 }
 
 }  // namespace deadkeys

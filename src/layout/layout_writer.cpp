@@ -1,6 +1,6 @@
 #include "layout/layout_writer.h"
 
-#include "layout/layout_image.h"
+#include "layout/layout_format.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
@@ -8,19 +8,23 @@ namespace deadkeys {
 namespace {
 // The size field the layout keeps: the table's bytes plus a base that depends on the keyboard
 // (405 + choice, which is the new length - 28 when the table starts where it is expected).
-int SizeFieldValue(const ByteString& pairs, const ByteString& results, float keyboard_choice) {
-  return results.Length() + pairs.Length() + 432 + static_cast<int>(keyboard_choice) - 27;
+constexpr int kSizeFieldBase = 432 - 27;
+
+int SizeFieldValue(const ByteString& pairs, const ByteString& results, int keyboard) {
+  return results.Length() + pairs.Length() + kSizeFieldBase + keyboard;
 }
 }  // namespace
 
+int ComposedLength(int table_start, int pair_bytes, int results) {
+  // The kept bytes, the count, the marker, the pairs and the results.
+  return TablePositions{table_start}.KeptLength() + 2 + pair_bytes + results;
+}
+
 ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
-                         const ByteString& results, float keyboard_choice) {
-  if (results.Length() > kMaxEntries) RaiseError(kIllegalFunctionCall);
-  ByteString prefix = image.Left(table_start - 3);
-  int size_field = SizeFieldValue(pairs, results, keyboard_choice);
-  // A prefix shorter than the field takes only the bytes that fit.
-  prefix.Replace(layout_format::kSizeFieldPosition,
-                 ByteString::FromCode(size_field % 256) + ByteString::FromCode(size_field / 256));
+                         const ByteString& results, int keyboard) {
+  if (results.Length() > layout_format::kMaxEntries) RaiseError(kIllegalFunctionCall);
+  ByteString prefix = image.Left(TablePositions{table_start}.KeptLength());
+  WriteSizeField(prefix, SizeFieldValue(pairs, results, keyboard));
   return prefix + ByteString::FromCode(results.Length()) + ByteString::FromCode(0) + pairs + results;
 }
 

@@ -2,17 +2,18 @@
 // size field), then the new table: entry count, zero marker, pairs, results.
 #pragma once
 
-#include "services/text/byte_string.h"
 #include "services/files/files.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 
-constexpr int kMaxEntries = 255;
-
 // The new file's bytes; raises 5 for more than 255 results, 15 when the file would pass
-// 32767 bytes.
+// 32767 bytes. keyboard is the choice of the known layout (1 Spanish, 2 Portuguese).
 ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
-                         const ByteString& results, float keyboard_choice);
+                         const ByteString& results, int keyboard);
+
+// The length ComposeLayout gives for a table of these sizes.
+int ComposedLength(int table_start, int pair_bytes, int results);
 
 // Replaces the file at path with the composed bytes through file_number, opened for output:
 // the old file stays whole until the new one is complete.

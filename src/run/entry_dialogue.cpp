@@ -20,17 +20,9 @@ void ShowIntroduction(Console& console) {
   NewLines(console, 3);
 }
 
-KeyboardSelection Select(RunContext& run, float choice, const std::string& language_code,
-                         int expected_table_start) {
-  run.language_code = language_code;
-  ByteString stem("c:\\windows\\system\\kbd" + language_code);
-  return KeyboardSelection{choice, expected_table_start, stem + ByteString(".kbd"),
-                           stem + ByteString(".txt")};
-}
-
 }  // namespace
 
-KeyboardSelection RunEntryDialogue(RunContext& run) {
+const KnownLayout* RunEntryDialogue(RunContext& run) {
   Console& console = run.console;
   for (;;) {
     run.stage = kStageSettingScreen;
@@ -45,20 +37,15 @@ KeyboardSelection RunEntryDialogue(RunContext& run) {
       console.NewLine();
       console.PrintText(Cp437("    No se ha efectuado ninguna acción"));
       console.NewLine();
-      Closing(run);
+      return nullptr;
     }
-    if (choice == 1) return Select(run, choice, "sp", 435);
-    if (choice == 2) return Select(run, choice, "po", 436);
+    for (const KnownLayout& layout : kKnownLayouts) {
+      if (choice == static_cast<float>(layout.choice)) {
+        run.layout = &layout;
+        return &layout;
+      }
+    }
   }
-}
-
-void Closing(RunContext& run) {
-  Console& console = run.console;
-  console.WaitSeconds(2);
-  console.NewLine();
-  console.PrintText(ByteString("    Puede cerrar esta pantalla con click en [X]"));
-  console.NewLine();
-  EndRun(run, kExitDone);
 }
 
 }  // namespace deadkeys

@@ -1,16 +1,13 @@
-// The entry dialogue: the screen set up, the introduction, the keyboard question; and the
-// closing that ends both the no-action reply and a completed update.
+// The entry dialogue: the screen set up, the introduction, the keyboard question.
 #pragma once
 
-#include "run/keyboard_selection.h"
+#include "layout/known_layouts.h"
 #include "run/run_context.h"
 
 namespace deadkeys {
 
-// Asks until the reply is 0, 1 or 2; ends the run after 0, returns the selection after 1 or 2.
-KeyboardSelection RunEntryDialogue(RunContext& run);
-
-// The two-second pause, the last line, the end of the run.
-[[noreturn]] void Closing(RunContext& run);
+// Asks until the reply is 0 or picks a known layout; returns the layout (also kept in run), or
+// none after 0, once the screen says that nothing was done.
+const KnownLayout* RunEntryDialogue(RunContext& run);
 
 }  // namespace deadkeys

@@ -10,11 +10,12 @@ namespace {
 // configuration file otherwise; both of the chosen keyboard.
 ByteString TrapFileName(const RunContext& run) {
   std::string extension = run.stage == kStageOpeningLayout ? ".kbd" : ".txt";
-  return ByteString("kbd" + run.language_code + extension);
+  const KnownLayout& layout = run.layout ? *run.layout : kKnownLayouts.front();
+  return ByteString("kbd" + std::string(layout.language_code) + extension);
 }
 }  // namespace
 
-void HandleError(RunContext& run, int error_number) {
+int HandleError(RunContext& run, int error_number) {
   Console& console = run.console;
   console.SetLasting(true);
   if (error_number == kIllegalFunctionCall) {
@@ -36,7 +37,7 @@ void HandleError(RunContext& run, int error_number) {
     console.PrintText(ByteString("error no previsto"));
   }
   console.NewLine();
-  EndRun(run, kExitFailed);
+  return EndRun(run, kExitFailed);
 }
 
 }  // namespace deadkeys

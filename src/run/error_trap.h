@@ -6,6 +6,7 @@
 
 namespace deadkeys {
 
-[[noreturn]] void HandleError(RunContext& run, int error_number);
+// Returns the failed status, the run ended (files closed, display given back).
+int HandleError(RunContext& run, int error_number);
 
 }  // namespace deadkeys

@@ -9,20 +9,36 @@
 
 namespace deadkeys {
 
+namespace {
+
+// The two-second pause and the last line, after the no-action reply or a completed update.
+void Closing(RunContext& run) {
+  Console& console = run.console;
+  console.WaitSeconds(2);
+  console.NewLine();
+  console.PrintText(ByteString("    Puede cerrar esta pantalla con click en [X]"));
+  console.NewLine();
+}
+
+// The steps of a run, to the status it ends with; a raised error leaves them for the trap.
+int RunSteps(RunContext& run) {
+  const KnownLayout* layout = RunEntryDialogue(run);
+  int status = layout ? RunUpdate(run, *layout) : kExitDone;
+  if (status == kExitDone) Closing(run);
+  return status;
+}
+
+}  // namespace
+
 int RunProgram(Console& console, FileServices& files) {
   RunContext run{console, files};
+  // The error trap is armed once, here, before anything else happens.
   try {
-    // The error trap is armed once, here, before anything else happens.
-    try {
-      KeyboardSelection selection = RunEntryDialogue(run);
-      RunUpdate(run, selection);
-    } catch (const RaisedError& error) {
-      HandleError(run, error.number);
-    } catch (const std::bad_alloc&) {
-      HandleError(run, kOutOfMemory);
-    }
-  } catch (const RunEnded& end) {
-    return end.status;
+    return EndRun(run, RunSteps(run));
+  } catch (const RaisedError& error) {
+    return HandleError(run, error.number);
+  } catch (const std::bad_alloc&) {
+    return HandleError(run, kOutOfMemory);
   }
 }
 

@@ -1,11 +1,12 @@
 // What one run shares between its steps: the console, the files and the stage marker that
-// tells the error trap where a failure happened; and the way a run ends.
+// tells the error trap where a failure happened; and the way a run ends. A step that ends the
+// run returns the status it ends with; only raised errors leave a step by a throw.
 #pragma once
 
-#include <string>
-
+#include "layout/known_layouts.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
+#include "services/host/exit_status.h"
 
 namespace deadkeys {
 
@@ -17,23 +18,12 @@ enum RunStage : int {
   kStageSettingScreen = 4,
 };
 
-enum ExitStatus : int {
-  kExitDone = 0,       // nothing to do, or the update completed
-  kExitFailed = 1,     // the error trap or a refusal ended the run
-  kExitBadOptions = 2,
-};
-
 struct RunContext {
   Console& console;
   FileServices& files;
   int stage = kStageSettingScreen;
-  // "sp" or "po" once the keyboard is chosen; names the files in the trap's messages.
-  std::string language_code = "sp";
-};
-
-// Thrown by EndRun; caught where the run started, which returns the status.
-struct RunEnded {
-  int status;
+  // The keyboard once it is chosen; its files are named in the trap's messages.
+  const KnownLayout* layout = nullptr;
 };
 
 // Several line ends in a row, as the screens are laid out.
@@ -41,11 +31,11 @@ inline void NewLines(Console& console, int count) {
   for (int i = 0; i < count; ++i) console.NewLine();
 }
 
-// Closes every file, gives the display back and ends the run.
-[[noreturn]] void EndRun(RunContext& run, int status);
+// The end of every run: every file closed, the display given back. Returns status.
+int EndRun(RunContext& run, int status);
 
 // Prints lines that refuse the update (each on its own row, kept for the normal screen
-// should the display's mode vanish with them) and ends the run as failed.
-[[noreturn]] void Refuse(RunContext& run, std::initializer_list<ByteString> lines);
+// should the display's mode vanish with them); returns the failed status to end the run with.
+[[nodiscard]] int Refuse(RunContext& run, std::initializer_list<ByteString> lines);
 
 }  // namespace deadkeys

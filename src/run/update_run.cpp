@@ -1,14 +1,16 @@
 #include "run/update_run.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
-#include "layout/pair_builder.h"
+#include "layout/rewrite_plan.h"
 #include "layout/version_check.h"
-#include "run/entry_dialogue.h"
 #include "services/text/cp437.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 
@@ -18,20 +20,27 @@ enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
 
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
+constexpr std::string_view kNotCompleted = "    Proceso no completado";
+
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
-[[noreturn]] void RefuseInconsistentGroup(RunContext& run, int group) {
+int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
-  Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
+  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
                    ByteString(" y ") + Digits(2 * group),
-               ByteString("    Proceso no completado")});
+               ByteString(kNotCompleted)});
 }
 
-void ShowCompletion(Console& console, const KeyboardSelection& selection, int entries) {
+int RefuseNotCompleted(RunContext& run) {
+  run.console.NewLine();
+  return Refuse(run, {ByteString(kNotCompleted)});
+}
+
+void ShowCompletion(Console& console, const KnownLayout& layout, int entries) {
   console.NewLine();
-  console.PrintText(ByteString("    Terminado. El fichero ") + selection.layout_path +
+  console.PrintText(ByteString("    Terminado. El fichero ") + ByteString(layout.layout_path) +
                     ByteString(" ha sido actualizado"));
   NewLines(console, 2);
-  console.PrintText(Cp437("    según la configuración en: ") + selection.config_path);
+  console.PrintText(Cp437("    según la configuración en: ") + ByteString(layout.config_path));
   NewLines(console, 2);
   console.PrintText(ByteString("    Esta pantalla debe cerrarse en dos segundos"));
   NewLines(console, 3);
@@ -41,36 +50,49 @@ void ShowCompletion(Console& console, const KeyboardSelection& selection, int en
   console.NewLine();
 }
 
+// Acts on a plan that refuses the rewrite: the program's errors go to the error trap, the
+// rest are refused on the screen.
+int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
+  switch (refusal.reason) {
+    case RewriteRefusal::kNoSignature:
+      return Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+    case RewriteRefusal::kTableTooEarly:
+    case RewriteRefusal::kTooManyEntries:
+      RaiseError(kIllegalFunctionCall);
+    case RewriteRefusal::kTooLong:
+      RaiseError(kStringTooLong);
+    case RewriteRefusal::kGroupMismatch:
+    case RewriteRefusal::kTableWouldMove:
+    case RewriteRefusal::kDeadKeysWouldChange:
+      break;
+  }
+  return refusal.group != 0 ? RefuseInconsistentGroup(run, refusal.group) : RefuseNotCompleted(run);
+}
+
 }  // namespace
 
-void RunUpdate(RunContext& run, const KeyboardSelection& selection) {
+int RunUpdate(RunContext& run, const KnownLayout& layout) {
   FileServices& files = run.files;
   run.stage = kStageOpeningLayout;
-  files.OpenFile(FileMode::kBinary, kLayoutIn, selection.layout_path);
+  files.OpenFile(FileMode::kBinary, kLayoutIn, ByteString(layout.layout_path));
   run.stage = kStageUpdating;
-  files.OpenFile(FileMode::kInput, kConfigIn, selection.config_path);
+  files.OpenFile(FileMode::kInput, kConfigIn, ByteString(layout.config_path));
 
   ByteString image = LoadLayout(files, kLayoutIn);
-  if (!HasSignature(image)) Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) return ActOnRefusal(run, *refusal);
   Configuration configuration = ReadConfiguration(files, kConfigIn);
   files.CloseFile(kConfigIn);
 
-  int table_start = FindTableStart(image);
-  if (table_start != selection.expected_table_start && !ConfirmOtherVersion(run.console)) {
-    run.console.NewLine();
-    Refuse(run, {ByteString("    Proceso no completado")});
+  if (FindTableStart(image) != layout.table_start && !ConfirmOtherVersion(run.console)) {
+    return RefuseNotCompleted(run);
   }
-  CheckWindow(table_start);
-
-  ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
   // Every check comes before the write, so a refused table leaves the old file as it was.
-  if (int group = FirstMismatchedGroup(configuration)) RefuseInconsistentGroup(run, group);
-  ByteString new_image = ComposeLayout(image, table_start, pairs, configuration.result_string,
-                                       selection.keyboard_choice);
-  WriteLayout(files, kLayoutOut, selection.layout_path, new_image);
+  RewritePlan plan = PlanRewrite(image, configuration, layout.choice);
+  if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
+  WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 
-  ShowCompletion(run.console, selection, configuration.result_string.Length());
-  Closing(run);
+  ShowCompletion(run.console, layout, configuration.result_string.Length());
+  return kExitDone;
 }
 
 }  // namespace deadkeys

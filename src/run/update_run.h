@@ -3,11 +3,12 @@
 // the completion screen.
 #pragma once
 
-#include "run/keyboard_selection.h"
+#include "layout/known_layouts.h"
 #include "run/run_context.h"
 
 namespace deadkeys {
 
-[[noreturn]] void RunUpdate(RunContext& run, const KeyboardSelection& selection);
+// Returns kExitDone once the completion screen is shown, kExitFailed after a refusal.
+[[nodiscard]] int RunUpdate(RunContext& run, const KnownLayout& layout);
 
 }  // namespace deadkeys

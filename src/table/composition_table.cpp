@@ -24,22 +24,17 @@ bool CompositionTable::HasProblem(TableProblemKind kind) const {
 
 namespace {
 
-std::optional<int> SizeField(const ByteString& image) {
-  int position = layout_format::kSizeFieldPosition;
-  if (image.Length() < position + 1) return std::nullopt;
-  return image.At(position) + 256 * image.At(position + 1);
-}
-
 void DecodeEntries(CompositionTable& table) {
   const ByteString& image = table.image;
-  int after_marker = image.Length() - table.table_start + 1;
+  const int pairs_at = TablePositions{table.table_start}.Pairs();
+  int after_marker = image.Length() - pairs_at + 1;
   if (after_marker < table.entry_count) {
     table.problems.push_back({TableProblemKind::kCutShort});
     return;
   }
   int pair_bytes = after_marker - table.entry_count;
   int pairs = pair_bytes / 2;
-  int results_start = table.table_start + pair_bytes;
+  int results_start = pairs_at + pair_bytes;
   if (pairs != table.entry_count) {
     table.problems.push_back({TableProblemKind::kCountDisagrees, 0, pairs});
   }
@@ -49,8 +44,8 @@ void DecodeEntries(CompositionTable& table) {
   for (int index = 0; index < pairs; ++index) {
     TableEntry entry;
     entry.number = index + 1;
-    entry.dead_key = image.At(table.table_start + 2 * index);
-    entry.base = image.At(table.table_start + 2 * index + 1);
+    entry.dead_key = image.At(pairs_at + 2 * index);
+    entry.base = image.At(pairs_at + 2 * index + 1);
     if (index < table.entry_count) entry.result = image.At(results_start + index);
     table.entries.push_back(entry);
   }
@@ -77,14 +72,14 @@ CompositionTable DecodeCompositionTable(std::string_view file, std::int64_t file
   }
   table.image = ByteString(file);
   if (!HasSignature(table.image)) table.problems.push_back({TableProblemKind::kNoSignature});
-  table.size_field = SizeField(table.image);
+  table.size_field = ReadSizeField(table.image);
   table.table_start = FindTableStart(table.image);
   if (table.table_start < layout_format::kLowestTableStart) {
     table.problems.push_back({TableProblemKind::kNoTable});
     return table;
   }
   table.dead_keys = DeadKeyBytes(table.image, table.table_start);
-  table.entry_count = table.image.At(table.table_start - 2);
+  table.entry_count = table.image.At(TablePositions{table.table_start}.Count());
   DecodeEntries(table);
   return table;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "config/configuration.h"
+#include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
@@ -13,7 +15,7 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kGroups = 5;
+constexpr int kGroups = Configuration::kGroups;
 constexpr int kLinesNeeded = 2 * kGroups;
 constexpr char kBlank = ' ';
 
@@ -62,9 +64,10 @@ class Checker {
       Report(line.number, "byte 0x1A at position " + Number(*line.end_of_file_mark) +
                               " ends the file; nothing after it is read");
     }
-    if (line.bytes.size() >= static_cast<std::size_t>(kLongestReadLine)) {
-      Report(line.number, "the line has " + Bytes(line.bytes.size()) +
-                              "; a line holds at most 254 (the reader cuts it after 255)");
+    if (line.bytes.size() >= kLongestReadLine) {
+      Report(line.number, "the line has " + Bytes(line.bytes.size()) + "; a line holds at most " +
+                              Number(kLongestReadLine - 1) + " (the reader cuts it after " +
+                              Number(kLongestReadLine) + ")");
     }
     if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
       ReportUtf8(line, *sequence);
@@ -137,13 +140,14 @@ class Checker {
 
   int CountEntries(const ConfigLine& results, std::size_t blank, int entries_before) {
     int entries = entries_before + static_cast<int>(std::min(blank, results.AsRead().size()));
-    if (entries_before <= kMaxEntries && entries > kMaxEntries) {
+    if (entries_before <= layout_format::kMaxEntries && entries > layout_format::kMaxEntries) {
       first_line_past_limit_ = results.number;
     }
-    if (results.number == kLinesNeeded && entries > kMaxEntries) {
-      Report(first_line_past_limit_, "the configuration gives " + Number(entries) +
-                                         " entries (the 256th on this line); a layout holds at "
-                                         "most 255");
+    if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
+      constexpr std::size_t kLimit = layout_format::kMaxEntries;
+      Report(first_line_past_limit_, "the configuration gives " + Number(entries) + " entries (the " +
+                                         Number(kLimit + 1) + "th on this line); a layout holds at most " +
+                                         Number(kLimit));
     }
     return entries;
   }

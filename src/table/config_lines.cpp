@@ -1,59 +1,53 @@
 #include "table/config_lines.h"
 
-namespace deadkeys {
+#include "services/text/text_lines.h"
 
-namespace {
-constexpr char kCarriageReturn = '\r';
-constexpr char kLineFeed = '\n';
-constexpr char kEndOfFile = '\x1A';
-}  // namespace
+namespace deadkeys {
 
 std::string_view ConfigLine::AsRead() const {
   return std::string_view(bytes).substr(0, kLongestReadLine);
 }
 
 std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line) {
+  // Read back by the reader's own rules, the line written with CR LF after it.
   std::vector<UncarriedByte> uncarried;
-  for (std::size_t k = 0; k < line.size(); ++k) {
-    if (line[k] == kEndOfFile) {
-      uncarried.push_back({k, LineRuleFault::kEndOfFileMark});
-    } else if (line[k] == kCarriageReturn && (k == 0 || line[k - 1] != kLineFeed)) {
-      uncarried.push_back({k, LineRuleFault::kCarriageReturn});
-    } else if (line[k] == kLineFeed && k == 0 && !first_line) {
-      uncarried.push_back({k, LineRuleFault::kLeadingLineFeed});
-    } else if (line[k] == kLineFeed && k + 1 == line.size()) {
-      uncarried.push_back({k, LineRuleFault::kTrailingLineFeed});
+  std::string written = "\r" + std::string(line) + "\r\n";
+  // The line end before the line takes the line feeds it starts with.
+  if (!first_line && NextTextLine(written, std::string_view::npos, false).consumed > 1) {
+    uncarried.push_back({0, LineRuleFault::kLeadingLineFeed});
+  }
+  for (std::size_t at = 1;;) {
+    TextLine read = NextTextLine(std::string_view(written).substr(at), std::string_view::npos, false);
+    std::size_t stop = at - 1 + read.length;  // in the line
+    if (read.end == TextLine::kEndOfBytes) {
+      // The carriage return after the line was taken as an ordinary byte.
+      uncarried.push_back({line.size() - 1, LineRuleFault::kTrailingLineFeed});
+      break;
     }
+    if (stop >= line.size()) break;
+    uncarried.push_back({stop, read.end == TextLine::kEndOfFileMark ? LineRuleFault::kEndOfFileMark
+                                                                    : LineRuleFault::kCarriageReturn});
+    // What follows the stop is read as if the line went on, to find every byte at fault.
+    at = stop + 2;
   }
   return uncarried;
 }
 
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
   std::vector<ConfigLine> lines;
-  std::size_t next = 0;
-  while (static_cast<int>(lines.size()) < most && next < file.size()) {
+  while (static_cast<int>(lines.size()) < most && !file.empty()) {
+    // Whole lines: a report wants a long line's full length, not the reader's cut.
+    TextLine found = NextTextLine(file, std::string_view::npos, false);
     ConfigLine line;
     line.number = static_cast<int>(lines.size()) + 1;
-    bool ended_by_return = false;
-    while (next < file.size()) {
-      char byte = file[next];
-      if (byte == kEndOfFile) {
-        line.end_of_file_mark = static_cast<int>(line.bytes.size()) + 1;
-        next = file.size();
-        break;
-      }
-      ++next;
-      // A carriage return right after a collected line feed is an ordinary byte.
-      if (byte == kCarriageReturn && (line.bytes.empty() || line.bytes.back() != kLineFeed)) {
-        ended_by_return = true;
-        break;
-      }
-      line.bytes += byte;
+    line.bytes = file.substr(0, found.length);
+    if (found.end == TextLine::kEndOfFileMark) {
+      line.end_of_file_mark = static_cast<int>(found.length) + 1;
+      file = {};
+    } else {
+      file.remove_prefix(found.consumed);
     }
-    if (ended_by_return) {
-      while (next < file.size() && file[next] == kLineFeed) ++next;
-    }
-    lines.push_back(line);
+    lines.push_back(std::move(line));
   }
   return lines;
 }

@@ -1,7 +1,6 @@
-// The lines of a configuration file as a reader of the program sees them (a line ends at a
-// carriage return not directly after a collected line feed, line feeds after it are skipped,
-// 0x1A ends the file), with what a report needs besides: each line's whole length before any
-// cut, and where a 0x1A byte stopped the reading.
+// The lines of a configuration file split by the program's own line rules, with what a report
+// needs besides: each line's whole length before any cut, and where a 0x1A byte stopped the
+// reading.
 #pragma once
 
 #include <optional>
@@ -9,9 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "services/text/text_lines.h"
+
 namespace deadkeys {
 
-inline constexpr int kLongestReadLine = 255;  // the reader keeps at most this many bytes
+inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
 
 struct ConfigLine {
   int number = 0;      // 1-based, as an editor counts them

@@ -1,7 +1,8 @@
 #include "table/kbdtable_options.h"
 
 #include <algorithm>
-#include <cctype>
+
+#include "layout/known_layouts.h"
 
 namespace deadkeys {
 
@@ -55,13 +56,14 @@ std::string CommandName(KbdtableCommand command) {
   }
 }
 
-// The keyboard whose layout file bears this name, ignoring case (kbdsp.kbd 1, kbdpo.kbd 2).
-std::optional<int> KeyboardForFileName(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (name == "kbdsp.kbd") return 1;
-  if (name == "kbdpo.kbd") return 2;
-  return std::nullopt;
+// "1 (Spanish) or 2 (Portuguese)".
+std::string KeyboardChoices() {
+  std::string choices;
+  for (const KnownLayout& layout : kKnownLayouts) {
+    if (!choices.empty()) choices += &layout == &kKnownLayouts.back() ? " or " : ", ";
+    choices += std::to_string(layout.choice) + " (" + layout.name + ")";
+  }
+  return choices;
 }
 
 ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
@@ -81,10 +83,11 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
   }
   if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
   if (options.command == KbdtableCommand::kApply && !options.keyboard) {
-    options.keyboard = KeyboardForFileName(options.files[1]);
-    if (!options.keyboard) {
+    if (const KnownLayout* named = KnownLayoutForFileName(options.files[1])) {
+      options.keyboard = named->choice;
+    } else {
       return Wrong("apply: the keyboard cannot be told from the name " + options.files[1] +
-                   "; give --keyboard 1 (Spanish) or --keyboard 2 (Portuguese)");
+                   "; give --keyboard " + KeyboardChoices());
     }
   }
   return {options, ""};
@@ -157,10 +160,14 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
       given.push_back("--encoding");
     } else if (std::optional<Value> value = OptionValue(arguments, i, "--keyboard")) {
       if (!value->given) return Wrong("--keyboard needs a value: 1 or 2");
-      if (value->text != "1" && value->text != "2") {
-        return Wrong("unknown keyboard: " + value->text + " (use 1 for Spanish or 2 for Portuguese)");
+      const KnownLayout* chosen = nullptr;
+      for (const KnownLayout& layout : kKnownLayouts) {
+        if (value->text == std::to_string(layout.choice)) chosen = &layout;
       }
-      options.keyboard = value->text == "1" ? 1 : 2;
+      if (!chosen) {
+        return Wrong("unknown keyboard: " + value->text + "; use " + KeyboardChoices());
+      }
+      options.keyboard = chosen->choice;
       given.push_back("--keyboard");
     } else if (argument == "--dry-run") {
       options.dry_run = true;

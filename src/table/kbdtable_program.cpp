@@ -2,12 +2,13 @@
 
 #include <optional>
 
+#include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
-#include "table/config_text.h"
+#include "config/config_reader.h"
+#include "layout/known_layouts.h"
 #include "table/kbdtable_options.h"
-#include "table/known_layouts.h"
 #include "table/rewrite_preview.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
@@ -17,9 +18,9 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitProblems = 1;
-constexpr int kExitUsage = 2;
+constexpr int kExitOk = kExitDone;
+constexpr int kExitProblems = kExitFailed;
+constexpr int kExitUsage = kExitBadOptions;
 // Past this a file is no configuration anyone wrote; only its first ten lines would count.
 constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
 
@@ -104,7 +105,7 @@ class Kbdtable {
 
   int Export() {
     const std::string& path = options_.files[0];
-    if (options_.output && host_.same_file(*options_.output, path)) {
+    if (options_.output && host_.files.SameFile(*options_.output, path)) {
       Error(*options_.output, "is the layout file itself; the export would overwrite it");
       return kExitProblems;
     }
@@ -198,7 +199,7 @@ class Kbdtable {
       report << FormatCheckMessage(config_path, message) << "\n";
     }
     if (messages.empty() && say_when_none) {
-      std::optional<Configuration> configuration = ReadConfigurationText(text);
+      std::optional<Configuration> configuration = ParseConfiguration(text);
       int entries = configuration ? configuration->result_string.Length() : 0;
       report << config_path << ": no problems found (" << entries << " entries)\n";
     }
@@ -208,7 +209,8 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    float keyboard = KeyboardForTableStart(layout->table_start).value_or(1.0f);
+    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
+    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
     return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard));
   }
 
@@ -217,14 +219,13 @@ class Kbdtable {
   int Apply() {
     const std::string& config_path = options_.files[0];
     const std::string& layout_path = options_.files[1];
-    float keyboard = static_cast<float>(*options_.keyboard);
+    const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return kExitProblems;
     std::optional<std::string> text = ReadConfiguration(config_path);
     if (!text) return kExitProblems;
-    std::optional<int> expected_start;
-    if (!options_.other_version) expected_start = ExpectedTableStart(keyboard);
-    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard, expected_start);
+    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard.choice,
+                                            options_.other_version ? nullptr : &keyboard);
     if (options_.dry_run) {
       ReportProblems(config_path, *text, host_.out, true);
       return ShowPreview(layout_path, *layout, preview) ? kExitOk : kExitProblems;
@@ -237,7 +238,7 @@ class Kbdtable {
     if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitProblems;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
     host_.out << layout_path << ": rewritten from " << config_path << " for the "
-              << KeyboardName(keyboard) << " layout (" << written.entry_count << " entries, "
+              << keyboard.name << " layout (" << written.entry_count << " entries, "
               << preview.new_image.Length() << " bytes)\n";
     return kExitOk;
   }

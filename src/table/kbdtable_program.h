@@ -3,7 +3,6 @@
 // found or a file that cannot be read or written, 2 a wrong command line).
 #pragma once
 
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,9 +12,7 @@
 namespace deadkeys {
 
 struct KbdtableHost {
-  HostFiles& files;
-  // Whether two host paths name the same existing file (through links too).
-  std::function<bool(const std::string&, const std::string&)> same_file;
+  HostFiles& files;  // also tells whether two paths name one file
   std::ostream& out;
   std::ostream& err;
 };

@@ -3,10 +3,9 @@
 #include <map>
 #include <utility>
 
-#include "layout/layout_writer.h"
-#include "layout/pair_builder.h"
-#include "table/config_text.h"
-#include "table/known_layouts.h"
+#include "layout/layout_format.h"
+#include "layout/rewrite_plan.h"
+#include "config/config_reader.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -38,43 +37,77 @@ std::string Keys(const TableEntry& entry, CodePage code_page) {
   return ShowByte(code_page, entry.dead_key) + " " + ShowByte(code_page, entry.base);
 }
 
+const TableProblem* FindProblem(const CompositionTable& layout, TableProblemKind kind) {
+  for (const TableProblem& problem : layout.problems) {
+    if (problem.kind == kind) return &problem;
+  }
+  return nullptr;
+}
+
+std::string Lines(int group) {
+  return "lines " + std::to_string(2 * group - 1) + " and " + std::to_string(2 * group);
+}
+
+// Why deadkeys would not rewrite the layout, in a sentence.
+std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusal) {
+  switch (refusal.reason) {
+    case RewriteRefusal::kNoSignature:
+    case RewriteRefusal::kTableTooEarly: {
+      // The decoded layout has found the same by the same rules; it words it.
+      TableProblemKind kind = refusal.reason == RewriteRefusal::kNoSignature ? TableProblemKind::kNoSignature
+                                                                              : TableProblemKind::kNoTable;
+      return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
+    }
+    case RewriteRefusal::kGroupMismatch:
+      return "deadkeys refuses the configuration: " + Lines(refusal.group) +
+             " do not give one result per base character and the space bar";
+    case RewriteRefusal::kTooManyEntries:
+      return "the configuration gives more than " + std::to_string(layout_format::kMaxEntries) + " entries";
+    case RewriteRefusal::kTooLong:
+      return "the new layout would pass " + std::to_string(ByteString::kMaxLength) + " bytes";
+    case RewriteRefusal::kTableWouldMove:
+      return "deadkeys refuses the configuration: " +
+             (refusal.group ? "a zero byte in " + Lines(refusal.group) : std::string("a zero dead key")) +
+             " would stand where the next run looks for the table's start";
+    case RewriteRefusal::kDeadKeysWouldChange:
+      return "deadkeys refuses the rewrite: the table starts so early that the new size field would "
+             "overwrite a dead key";
+  }
+  return "deadkeys would refuse the rewrite";
+}
+
 }  // namespace
 
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              float keyboard_choice, std::optional<int> expected_table_start) {
+                              int keyboard, const KnownLayout* version_check) {
   RewritePreview preview;
-  for (const TableProblem& problem : layout.problems) {
-    if (problem.kind == TableProblemKind::kTooLarge || problem.kind == TableProblemKind::kNoSignature ||
-        problem.kind == TableProblemKind::kNoTable) {
-      preview.refusal = DescribeProblem(layout, problem, CodePage::kWindows1252);
-      return preview;
-    }
+  // Checked in the program's order: the layout as loaded, the configuration as read, the plan.
+  if (const TableProblem* problem = FindProblem(layout, TableProblemKind::kTooLarge)) {
+    preview.refusal = DescribeProblem(layout, *problem, CodePage::kWindows1252);
+    return preview;
   }
-  std::optional<Configuration> configuration = ReadConfigurationText(configuration_text);
+  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(layout.image)) {
+    preview.refusal = Wording(layout, *refusal);
+    return preview;
+  }
+  std::optional<Configuration> configuration = ParseConfiguration(configuration_text);
   if (!configuration) {
     preview.refusal = "the configuration has fewer than ten lines";
     return preview;
   }
-  if (expected_table_start && layout.table_start != *expected_table_start) {
+  if (version_check && layout.table_start != version_check->table_start) {
     preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) + ", where the " +
-                      KeyboardName(keyboard_choice) + " layout has it at byte " +
-                      std::to_string(*expected_table_start) +
+                      version_check->name + " layout has it at byte " +
+                      std::to_string(version_check->table_start) +
                       " (another version of the file); give --other-version to rewrite it anyway";
     return preview;
   }
-  if (int group = FirstMismatchedGroup(*configuration)) {
-    preview.refusal = "deadkeys refuses the configuration: lines " + std::to_string(2 * group - 1) +
-                      " and " + std::to_string(2 * group) +
-                      " do not give one result per base character and the space bar";
+  RewritePlan plan = PlanRewrite(layout.image, *configuration, keyboard);
+  if (!plan.Accepted()) {
+    preview.refusal = Wording(layout, *plan.refusal);
     return preview;
   }
-  if (configuration->result_string.Length() > kMaxEntries) {
-    preview.refusal = "the configuration gives more than " + std::to_string(kMaxEntries) + " entries";
-    return preview;
-  }
-  ByteString pairs = BuildPairs(layout.dead_keys, *configuration);
-  preview.new_image = ComposeLayout(layout.image, layout.table_start, pairs,
-                                    configuration->result_string, keyboard_choice);
+  preview.new_image = plan.new_image;
   preview.accepted = true;
   return preview;
 }
@@ -107,7 +140,8 @@ std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_
 
 bool SameTableBytes(const CompositionTable& a, const CompositionTable& b) {
   auto table_bytes = [](const CompositionTable& table) {
-    return table.image.View().substr(static_cast<std::size_t>(table.table_start - 3));
+    // From the count on; the 0-based offset of its 1-based position.
+    return table.image.View().substr(static_cast<std::size_t>(TablePositions{table.table_start}.Count() - 1));
   };
   return a.Readable() && b.Readable() && a.table_start == b.table_start &&
          table_bytes(a) == table_bytes(b);

@@ -1,6 +1,6 @@
-// What the program's rewrite would make of a layout file with a configuration, computed with
-// the program's own reader, pair builder and writer but written nowhere, and how the table's
-// compositions would change.
+// What the program's rewrite would make of a layout file with a configuration, planned by the
+// program's own reader and rewrite plan but written nowhere, and how the table's compositions
+// would change.
 #pragma once
 
 #include <optional>
@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "layout/known_layouts.h"
 #include "table/code_pages.h"
 #include "table/composition_table.h"
 
@@ -19,12 +20,11 @@ struct RewritePreview {
   ByteString new_image;
 };
 
-// keyboard_choice as the user would type it (1 Spanish, 2 Portuguese); it sets the size field.
-// With expected_table_start, a table that starts elsewhere is refused where the program would
-// ask whether to go on.
+// keyboard as the user would choose it (1 Spanish, 2 Portuguese); it sets the size field.
+// With version_check, a table that does not start where that layout has it is refused where
+// the program would ask whether to go on.
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              float keyboard_choice,
-                              std::optional<int> expected_table_start = std::nullopt);
+                              int keyboard, const KnownLayout* version_check = nullptr);
 
 // One line per composition that the new table adds, changes or removes, in table order; a base
 // character repeated under one dead key counts only where it is first (the later ones are never

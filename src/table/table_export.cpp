@@ -4,11 +4,13 @@
 #include <array>
 #include <optional>
 
+#include "layout/known_layouts.h"
+#include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
+#include "config/config_reader.h"
+#include "services/text/text_lines.h"
 #include "table/config_lines.h"
-#include "table/config_text.h"
-#include "table/known_layouts.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -18,7 +20,7 @@ namespace {
 constexpr int kGroups = Configuration::kGroups;
 constexpr std::uint8_t kBlank = ' ';
 constexpr char kLineFeed = '\n';
-constexpr std::size_t kLongestLine = 254;  // a line of 255 bytes is cut by the reader
+constexpr std::size_t kLongestLine = kLongestTextLine - 1;  // a longer one is cut by the reader
 
 struct PlannedEntry {
   int old_number = 0;  // 0 for a space entry the old table lacks
@@ -141,7 +143,8 @@ void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults
       fault(uncarried.index, what + LineRuleReason(uncarried.fault));
     }
     if (line.size() > kLongestLine) {
-      fault(kLongestLine, "its line would hold 255 bytes or more, more than the reader keeps");
+      fault(kLongestLine, "its line would hold " + std::to_string(kLongestTextLine) +
+                              " bytes or more, more than the reader keeps");
     }
   }
 }
@@ -150,9 +153,9 @@ void CountFault(const Plan& plan, std::vector<Fault>& faults) {
   int entries = 0;
   for (int group = 0; group < kGroups; ++group) {
     for (const PlannedEntry& entry : plan[group]) {
-      if (++entries == kMaxEntries + 1) {
+      if (++entries == layout_format::kMaxEntries + 1) {
         faults.push_back({entry.old_number, group + 1,
-                          "the rebuilt table would hold more than " + std::to_string(kMaxEntries) +
+                          "the rebuilt table would hold more than " + std::to_string(layout_format::kMaxEntries) +
                               " entries"});
       }
     }
@@ -213,7 +216,7 @@ std::string PlannedResults(const Plan& plan) {
 // Reads the text back as the program would and names the first planned entry it does not give.
 std::optional<std::string> RoundTripFault(const CompositionTable& table, const Plan& plan,
                                           const std::string& text, CodePage code_page) {
-  std::optional<Configuration> read = ReadConfigurationText(text);
+  std::optional<Configuration> read = ParseConfiguration(text);
   std::string pairs = PlannedPairs(table, plan);
   std::string results = PlannedResults(plan);
   std::string read_pairs, read_results;
@@ -259,16 +262,16 @@ std::vector<bool> KeptInOrder(const std::vector<int>& old_numbers) {
 
 void SizeFieldDifference(const CompositionTable& table, const Plan& plan,
                          std::vector<std::string>& differences) {
-  std::optional<float> keyboard = KeyboardForTableStart(table.table_start);
+  const KnownLayout* keyboard = KnownLayoutForTableStart(table.table_start);
   if (!keyboard || !table.size_field) return;
   ByteString rebuilt = ComposeLayout(table.image, table.table_start,
                                      ByteString(PlannedPairs(table, plan)),
-                                     ByteString(PlannedResults(plan)), *keyboard);
-  int size_field = rebuilt.At(13) + 256 * rebuilt.At(14);
+                                     ByteString(PlannedResults(plan)), keyboard->choice);
+  int size_field = ReadSizeField(rebuilt).value_or(0);
   if (size_field == *table.size_field) return;
   differences.push_back("the size field goes from " + std::to_string(*table.size_field) + " to " +
                         std::to_string(size_field) + ", as the program writes it for the " +
-                        KeyboardName(*keyboard) + " layout");
+                        keyboard->name + " layout");
 }
 
 // Whether the old table had more entries of this entry's dead key after it.

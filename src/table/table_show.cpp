@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "layout/known_layouts.h"
 #include "layout/layout_image.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
-#include "table/known_layouts.h"
 
 namespace deadkeys {
 
@@ -63,8 +63,8 @@ std::string Block(const std::string& heading, const std::vector<const TableEntry
 }
 
 std::string TableStartNote(int table_start) {
-  if (std::optional<float> keyboard = KeyboardForTableStart(table_start)) {
-    return ", as in the " + KeyboardName(*keyboard) + " layout";
+  if (const KnownLayout* keyboard = KnownLayoutForTableStart(table_start)) {
+    return ", as in the " + std::string(keyboard->name) + " layout";
   }
   return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
 }

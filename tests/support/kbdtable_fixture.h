@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "services/files/memory_host_files.h"
 #include "support/layout_images.h"
+#include "support/memory_host_files.h"
 #include "table/kbdtable_program.h"
 
 namespace deadkeys {
@@ -25,12 +25,10 @@ class KbdtableFixture : public ::testing::Test {
  protected:
   KbdtableFixture() { drive_.PutFile("/d/KBDSP.KBD", testing::LayoutFile(kPairs, kResults)); }
 
-  // Two paths name the same file when they are the same text.
   int Run(const std::vector<std::string>& arguments) {
     out_.str("");
     err_.str("");
-    KbdtableHost host{drive_, [](const std::string& a, const std::string& b) { return a == b; },
-                      out_, err_};
+    KbdtableHost host{drive_, out_, err_};
     return RunKbdtable(arguments, host);
   }
 

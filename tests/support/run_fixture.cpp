@@ -3,13 +3,13 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 
 namespace deadkeys {
 
 int RunFixture::Run(const std::string& keys) {
-  PosixHostFiles host;
-  return RunWith(host, keys);
+  std::unique_ptr<HostFiles> host = MakeHostFiles();
+  return RunWith(*host, keys);
 }
 
 int RunFixture::RunWith(HostFiles& host, const std::string& keys) {

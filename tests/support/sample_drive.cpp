@@ -1,21 +1,18 @@
 #include "support/sample_drive.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace deadkeys::testing {
 
 std::string SampleFile(const std::string& relative) {
   const char* folder = std::getenv("DEADKEYS_SAMPLE_DIR");
-  if (folder == nullptr) {
-    ADD_FAILURE() << "DEADKEYS_SAMPLE_DIR is not set";
-    return "";
-  }
+  // Thrown, a test reports it as its failure.
+  if (folder == nullptr) throw std::runtime_error("DEADKEYS_SAMPLE_DIR is not set");
   std::ifstream file(std::string(folder) + "/" + relative, std::ios::binary);
-  if (!file) ADD_FAILURE() << "cannot read the sample file " << relative;
+  if (!file) throw std::runtime_error("cannot read the sample file " + relative);
   std::ostringstream bytes;
   bytes << file.rdbuf();
   return bytes.str();

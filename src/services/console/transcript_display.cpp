@@ -4,18 +4,17 @@
 #include <utility>
 
 #include "services/text/cp437.h"
-#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
-TranscriptDisplay::TranscriptDisplay(int fd, std::function<void()> at_end)
-    : fd_(fd), at_end_(std::move(at_end)) {}
+TranscriptDisplay::TranscriptDisplay(TextOutput& output, std::function<void()> at_end)
+    : output_(output), at_end_(std::move(at_end)) {}
 
 void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (broken_) return;
   // A closed pipe or a full disk must not stop the run: the files matter more than its
   // transcript.
-  if (!WriteAll(fd_, Cp437ToUtf8(row.View()) + "\n")) broken_ = true;
+  if (!output_.Write(Cp437ToUtf8(row.View()) + "\n")) broken_ = true;
 }
 
 void TranscriptDisplay::EndOfRun(const std::vector<ByteString>&) {

@@ -5,13 +5,14 @@
 #include <functional>
 
 #include "services/host/display.h"
+#include "services/host/text_output.h"
 
 namespace deadkeys {
 
 class TranscriptDisplay : public Display {
  public:
   // `at_end` runs at the end of the run (to give a terminal on the input its settings back).
-  explicit TranscriptDisplay(int fd, std::function<void()> at_end = {});
+  explicit TranscriptDisplay(TextOutput& output, std::function<void()> at_end = {});
 
   bool CanTakeGraphicsMode() override { return true; }
   void EnterGraphicsMode() override {}
@@ -21,7 +22,7 @@ class TranscriptDisplay : public Display {
   void EndOfRun(const std::vector<ByteString>& lasting_rows) override;
 
  private:
-  int fd_;
+  TextOutput& output_;
   std::function<void()> at_end_;
   bool broken_ = false;  // the reader went away: the rest is dropped
 };

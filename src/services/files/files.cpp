@@ -4,6 +4,7 @@
 
 #include "services/files/drive_map.h"
 #include "services/text/error.h"
+#include "services/text/text_lines.h"
 
 namespace deadkeys {
 
@@ -11,10 +12,6 @@ namespace {
 
 // Lines are read from chunks this large, so a text file costs a few host reads.
 constexpr std::size_t kReadAhead = 64 * 1024;
-
-constexpr char kCarriageReturn = '\x0D';
-constexpr char kLineFeed = '\x0A';
-constexpr char kEndOfFileMark = '\x1A';
 
 void RaiseOnFailure(HostStatus status) {
   if (status != kHostOk) RaiseError(status);
@@ -87,41 +84,33 @@ ByteString FileServices::ReadBytes(int count, int file_number) {
   return ByteString(bytes);
 }
 
-bool FileServices::PeekByte(OpenedFile& file, char* byte) {
-  if (file.ended) return false;
-  if (file.position == file.buffer.size()) {
-    if (file.host_at_end) return false;
-    file.buffer.clear();
-    file.position = 0;
-    RaiseOnFailure(host_.Read(file.handle, kReadAhead, &file.buffer));
-    // The host gives fewer bytes than asked only at the end, so no further read is needed.
-    file.host_at_end = file.buffer.size() < kReadAhead;
-    if (file.buffer.empty()) return false;
-  }
-  if (file.buffer[file.position] == kEndOfFileMark) {
-    file.ended = true;
-    return false;
-  }
-  *byte = file.buffer[file.position];
-  return true;
-}
-
 ByteString FileServices::ReadLine(int file_number) {
   OpenedFile& file = Opened(file_number, FileMode::kInput);
-  std::string line;
-  bool after_line_feed = false;
-  char byte = 0;
-  while (line.size() < static_cast<std::size_t>(kMaxLineLength) && PeekByte(file, &byte)) {
-    ++file.position;
-    if (byte == kCarriageReturn && !after_line_feed) {
-      while (PeekByte(file, &byte) && byte == kLineFeed) ++file.position;
-      return ByteString(line);
+  for (;;) {
+    std::string_view unread = std::string_view(file.buffer).substr(file.position);
+    if (file.ended) unread = {};
+    TextLine line = NextTextLine(unread, kMaxLineLength, !file.ended && !file.host_at_end);
+    if (line.end == TextLine::kEndOfBytes && !file.ended && !file.host_at_end) {
+      ReadAhead(file);
+      continue;
     }
-    line += byte;
-    after_line_feed = byte == kLineFeed;
+    if (line.end == TextLine::kEndOfFileMark) file.ended = true;
+    bool no_line = line.length == 0 && line.end != TextLine::kReturn;
+    if (no_line) RaiseError(kInputPastEnd);
+    ByteString found(unread.substr(0, line.length));
+    file.position += line.consumed;
+    return found;
   }
-  if (line.empty()) RaiseError(kInputPastEnd);
-  return ByteString(line);
+}
+
+void FileServices::ReadAhead(OpenedFile& file) {
+  file.buffer.erase(0, file.position);
+  file.position = 0;
+  std::string chunk;
+  RaiseOnFailure(host_.Read(file.handle, kReadAhead, &chunk));
+  // The host gives fewer bytes than asked only at the end, so no further read is needed.
+  file.host_at_end = chunk.size() < kReadAhead;
+  file.buffer += chunk;
 }
 
 void FileServices::WriteBytes(int file_number, const ByteString& bytes) {

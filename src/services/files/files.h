@@ -10,6 +10,7 @@
 
 #include "services/text/byte_string.h"
 #include "services/host/host_files.h"
+#include "services/text/text_lines.h"
 
 namespace deadkeys {
 
@@ -22,7 +23,7 @@ enum class FileMode {
 class FileServices {
  public:
   static constexpr int kMaxFileNumber = 3;
-  static constexpr int kMaxLineLength = 255;
+  static constexpr std::size_t kMaxLineLength = kLongestTextLine;
 
   // drive_c is the host folder that stands for the root of drive C.
   FileServices(HostFiles& host, std::string drive_c);
@@ -61,8 +62,8 @@ class FileServices {
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
   HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
-  // The next byte for ReadLine without taking it; false at the end of the file.
-  bool PeekByte(OpenedFile& file, char* byte);
+  // Adds the next chunk of the file to what ReadLine has not taken yet.
+  void ReadAhead(OpenedFile& file);
 
   HostFiles& host_;
   std::string drive_c_;

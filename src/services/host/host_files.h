@@ -52,6 +52,10 @@ class HostFiles {
   virtual HostStatus SyncFolder(const std::string& target) = 0;
   // Closes and removes a staging file that will not be committed; the handle is released.
   virtual HostStatus DiscardStaging(Handle handle) = 0;
+
+  // Whether two host paths name one existing file, links followed: kbdtable never writes its
+  // output over the layout it reads. A host without links compares the paths.
+  virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
 };
 
 }  // namespace deadkeys

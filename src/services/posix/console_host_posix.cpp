@@ -1,21 +1,23 @@
 #include "services/posix/console_host_posix.h"
 
 #include "services/posix/keyboard_posix.h"
-#include "services/posix/terminal_display_posix.h"
+#include "services/console/terminal_display.h"
+#include "services/posix/terminal_port_posix.h"
 #include "services/posix/terminal_posix.h"
 #include "services/posix/timer_posix.h"
+#include "services/posix/write_all_posix.h"
 #include "services/console/transcript_display.h"
 
 namespace deadkeys {
 
 struct PosixConsoleHost::State {
-  State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd) {
+  State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd), output(output_fd) {
     if (isatty(output_fd)) {
       TerminalDisplayHooks hooks{[this](bool shown) { session.SetGraphicsShown(shown); },
                                  [this] { session.RestoreInput(); }};
       terminal_display = std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), hooks);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(output_fd, [this] { session.RestoreInput(); });
+      transcript = std::make_unique<TranscriptDisplay>(output, [this] { session.RestoreInput(); });
     }
     ResizeWatch resize{session.ResizeWakeFd(), [this] { HandleResize(); }};
     std::function<void(bool)> waiting;
@@ -37,6 +39,7 @@ struct PosixConsoleHost::State {
   // First in, last out: the terminal is given back after everything that writes to it is gone.
   TerminalSession session;
   FdTerminalPort port;
+  FdTextOutput output;
   std::unique_ptr<TerminalDisplay> terminal_display;
   std::unique_ptr<TranscriptDisplay> transcript;
   std::unique_ptr<PosixKeyboard> keyboard;

@@ -6,28 +6,20 @@
 
 #include <unistd.h>
 
-#include "services/host/display.h"
-#include "services/host/keyboard.h"
-#include "services/host/timer.h"
+#include "services/host/host_factory.h"
 
 namespace deadkeys {
 
-struct ConsoleHost {
-  Display& display;
-  Keyboard& keyboard;
-  Timer& timer;
-};
-
-class PosixConsoleHost {
+class PosixConsoleHost : public ConsoleSession {
  public:
   // Takes the terminal for the run (see TerminalSession): only one host may exist at a time.
   PosixConsoleHost(int input_fd, int output_fd);
   // Gives the terminal back, should the run not have reached Display::EndOfRun.
-  ~PosixConsoleHost();
+  ~PosixConsoleHost() override;
   PosixConsoleHost(const PosixConsoleHost&) = delete;
   PosixConsoleHost& operator=(const PosixConsoleHost&) = delete;
 
-  ConsoleHost Parts();
+  ConsoleHost Parts() override;
 
  private:
   struct State;

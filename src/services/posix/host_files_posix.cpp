@@ -11,6 +11,7 @@
 
 #include "services/text/error.h"
 #include "services/posix/signal_cleanup_posix.h"
+#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
@@ -263,17 +264,8 @@ HostStatus PosixHostFiles::CreateStaging(const std::string& target, Handle* hand
 
 HostStatus PosixHostFiles::Write(Handle handle, std::string_view bytes) {
   if (!open_.count(handle)) return kBadFileNumber;
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t count = write(handle, bytes.data() + done, bytes.size() - done);
-    if (count < 0) {
-      if (errno == EINTR) continue;
-      return LastError();
-    }
-    if (count == 0) return kDiskFull;
-    done += static_cast<std::size_t>(count);
-  }
-  return kHostOk;
+  int error = WriteAllOrError(handle, bytes);
+  return error == 0 ? kHostOk : FromErrno(error);
 }
 
 HostStatus PosixHostFiles::CommitStaging(Handle handle) {

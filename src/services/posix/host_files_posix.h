@@ -34,6 +34,7 @@ class PosixHostFiles : public HostFiles {
   HostStatus CommitStaging(Handle handle) override;
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  bool SameFile(const std::string& a, const std::string& b) override;
 
  private:
   struct Staging {

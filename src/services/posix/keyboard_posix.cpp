@@ -41,8 +41,10 @@ Key PosixKeyboard::ReadKey() {
 }
 
 PosixKeyboard::Wait PosixKeyboard::WaitForInput(int timeout_ms) {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {resize_.wake_fd, POLLIN, 0}};
-  nfds_t count = resize_.wake_fd >= 0 ? 2 : 1;
+  // On this host the resize wake is the read end of a pipe.
+  int wake_fd = static_cast<int>(resize_.wake);
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+  nfds_t count = wake_fd >= 0 ? 2 : 1;
   int ready = poll(fds, count, timeout_ms);
   if (ready == 0) return Wait::kTimedOut;
   // A signal (a resize among them) breaks the wait; a short wait then starts over, which

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstring>
+#include <iterator>
 
 namespace deadkeys {
 
@@ -12,10 +13,32 @@ namespace {
 char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+// Which ending signals this file took over from their default action while a file is recorded.
+bool taken_over[std::size(kEndingSignals)] = {};
 
-extern "C" void RemoveCleanupFileAndEnd(int signal_number) {
+extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   RemoveSignalCleanupFile();
-  _exit(128 + signal_number);
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered, with its default action, once the handler returns
+}
+
+void TakeOverDefaultActions() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    struct sigaction old {};
+    if (taken_over[i] || sigaction(kEndingSignals[i], nullptr, &old) != 0) continue;
+    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveCleanupFileAndResignal;
+    sigemptyset(&action.sa_mask);
+    taken_over[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
+  }
+}
+
+void GiveBackDefaultActions() {
+  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+    if (taken_over[i]) signal(kEndingSignals[i], SIG_DFL);
+    taken_over[i] = false;
+  }
 }
 }  // namespace
 
@@ -24,22 +47,19 @@ bool SetSignalCleanupFile(const std::string& path) {
   EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
+  TakeOverDefaultActions();
   return true;
 }
 
-void ClearSignalCleanupFile() { cleanup_set = 0; }
+void ClearSignalCleanupFile() {
+  EndingSignalsHeld held;
+  cleanup_set = 0;
+  GiveBackDefaultActions();
+}
 
 void RemoveSignalCleanupFile() {
   if (cleanup_set) unlink(cleanup_path);
   cleanup_set = 0;
-}
-
-void EndOnSignalsRemovingCleanupFile() {
-  struct sigaction action {};
-  action.sa_handler = RemoveCleanupFileAndEnd;
-  sigemptyset(&action.sa_mask);
-  for (int signal_number : kEndingSignals) sigaddset(&action.sa_mask, signal_number);
-  for (int signal_number : kEndingSignals) sigaction(signal_number, &action, nullptr);
 }
 
 EndingSignalsHeld::EndingSignalsHeld() {

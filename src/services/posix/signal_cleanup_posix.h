@@ -8,15 +8,13 @@
 
 namespace deadkeys {
 
-// Records the staging file; a path too long to record is refused (returns false).
+// Records the staging file; a path too long to record is refused (returns false). An ending
+// signal the program has no handler for (kbdtable has none) then removes the file before it
+// ends the program as it would have; clearing gives that signal its default action back.
 bool SetSignalCleanupFile(const std::string& path);
 void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.
 void RemoveSignalCleanupFile();
-
-// For a program with no terminal to give back: an ending signal removes the recorded file and
-// ends the program with status 128 + the signal.
-void EndOnSignalsRemovingCleanupFile();
 
 // Holds back the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) while it lives, so that a
 // step such as the rename of a staging file and the forgetting of its name is never cut in two.

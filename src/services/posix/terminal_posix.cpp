@@ -33,10 +33,13 @@ void WriteLeaveGraphics() {
   (void)ignored;  // nothing better to do on the way out
 }
 
-void RestoreInputSettings() {
-  while (tcsetattr(input_fd, TCSANOW, &saved_input) != 0 && errno == EINTR) {
+// Retried when a signal interrupts it; safe in a signal handler.
+void ApplyInputSettings(const termios& settings) {
+  while (tcsetattr(input_fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
 }
+
+void RestoreInputSettings() { ApplyInputSettings(saved_input); }
 
 extern "C" void OnEndingSignal(int signal_number) {
   RemoveSignalCleanupFile();
@@ -106,8 +109,7 @@ TerminalSession::TerminalSession(int input, int output) {
     input_is_terminal_ = true;
     // TCSANOW, not TCSAFLUSH: keys typed before the start are answers too.
     termios raw = RawSettings(settings);
-    while (tcsetattr(input_fd, TCSANOW, &raw) != 0 && errno == EINTR) {
-    }
+    ApplyInputSettings(raw);
   }
 }
 

@@ -36,7 +36,6 @@ class Screen {
   // The row's bytes with the trailing blanks cut off.
   ByteString RowText(int row) const;
   const Palette& Registers() const { return palette_; }
-  std::uint8_t TextColour() const { return text_colour_; }
 
   // Blanks every cell in colour 0 and homes the cursor.
   void Clear();

@@ -1,4 +1,4 @@
-#include "services/posix/terminal_display_posix.h"
+#include "services/console/terminal_display.h"
 
 #include <gtest/gtest.h>
 #include <termios.h>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "services/text/cp437.h"
+#include "services/posix/terminal_port_posix.h"
 #include "support/pseudo_terminal.h"
 
 namespace deadkeys {

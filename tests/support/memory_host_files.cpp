@@ -1,4 +1,4 @@
-#include "services/files/memory_host_files.h"
+#include "support/memory_host_files.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // The display on a real terminal: the graphics mode's grid drawn with escape sequences on the
-// alternate screen, plain lines on the normal screen before and after it.
+// alternate screen, plain lines on the normal screen before and after it. Every host with a
+// terminal uses it; the host gives it the port it writes to.
 #pragma once
 
 #include <functional>
@@ -23,18 +24,6 @@ class TerminalPort {
   virtual bool TranslatesNewlines() = 0;
   // All of the bytes, in one write where the terminal takes them at once.
   virtual void Write(std::string_view bytes) = 0;
-};
-
-// A terminal on a file descriptor.
-class FdTerminalPort : public TerminalPort {
- public:
-  explicit FdTerminalPort(int fd) : fd_(fd) {}
-  std::optional<WindowSize> Size() override;
-  bool TranslatesNewlines() override;
-  void Write(std::string_view bytes) override;
-
- private:
-  int fd_;
 };
 
 struct TerminalSettings {

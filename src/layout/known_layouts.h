@@ -1,0 +1,56 @@
+// The layouts the program is made for: the reply that picks each, its files, where its table
+// starts and its names. A table elsewhere belongs to neither, and the program asks before
+// rewriting it.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace deadkeys {
+
+struct KnownLayout {
+  int choice;                 // the reply to the keyboard question that picks it
+  const char* language_code;  // names the files: kbd<code>.kbd and kbd<code>.txt
+  const char* layout_path;
+  const char* config_path;
+  int table_start;  // where this layout's file has its composition table
+  const char* name;
+};
+
+inline constexpr std::array<KnownLayout, 2> kKnownLayouts = {{
+    {1, "sp", "c:\\windows\\system\\kbdsp.kbd", "c:\\windows\\system\\kbdsp.txt", 435, "Spanish"},
+    {2, "po", "c:\\windows\\system\\kbdpo.kbd", "c:\\windows\\system\\kbdpo.txt", 436, "Portuguese"},
+}};
+
+// The layout whose table starts there; none for any other start.
+constexpr const KnownLayout* KnownLayoutForTableStart(int table_start) {
+  for (const KnownLayout& layout : kKnownLayouts) {
+    if (layout.table_start == table_start) return &layout;
+  }
+  return nullptr;
+}
+
+// The layout picked by this choice; none for another.
+constexpr const KnownLayout* KnownLayoutForChoice(int choice) {
+  for (const KnownLayout& layout : kKnownLayouts) {
+    if (layout.choice == choice) return &layout;
+  }
+  return nullptr;
+}
+
+// The layout whose file bears the last component of this host path, ignoring the case of
+// ASCII letters as DOS does (kbdsp.kbd, KBDPO.KBD); none for another name.
+constexpr const KnownLayout* KnownLayoutForFileName(std::string_view path) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  for (const KnownLayout& layout : kKnownLayouts) {
+    std::string_view own = layout.layout_path;
+    own.remove_prefix(own.find_last_of('\\') + 1);
+    bool same = own.size() == name.size();
+    for (std::size_t i = 0; same && i < name.size(); ++i) same = lower(name[i]) == own[i];
+    if (same) return &layout;
+  }
+  return nullptr;
+}
+
+}  // namespace deadkeys

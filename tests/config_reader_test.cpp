@@ -1,0 +1,66 @@
+#include "config/config_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "support/memory_host_files.h"
+#include "services/text/error.h"
+
+namespace deadkeys {
+namespace {
+
+// The configuration the program reads from a file holding these bytes; none on error 62.
+std::optional<Configuration> ReadThroughFiles(const std::string& file) {
+  MemoryHostFiles drive;
+  drive.PutFile("/c/K.TXT", file);
+  FileServices files(drive, "/c");
+  files.OpenFile(FileMode::kInput, 2, ByteString("c:\\k.txt"));
+  try {
+    return ReadConfiguration(files, 2);
+  } catch (const RaisedError& error) {
+    EXPECT_EQ(error.number, kInputPastEnd);
+    return std::nullopt;
+  }
+}
+
+std::string Lines(std::initializer_list<std::string> lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// The text held in memory and the file read through the file services give one configuration.
+TEST(ConfigReaderTest, ATextAndAFileReadAlike) {
+  struct Case {
+    const char* what;
+    std::string file;
+    bool readable;
+  } cases[] = {
+      {"ten lines", Lines({"ae ", "12x", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n ", "6 "}), true},
+      {"a long base line goes on as the next line",
+       Lines({std::string(300, 'a') + " ", "1", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}), true},
+      {"a short result line", Lines({"aeiou ", "12", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n ", "6 "}), true},
+      {"0x1A in the last line", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "6\x1A" "7\r",
+       true},
+      {"0x1A at the start of the last line", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "\x1A",
+       false},
+      {"nine lines", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}), false},
+      {"line feeds alone", "a \n1 \ni \n3 \no \n4 \nu \n5 \nn \n6 \n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<Configuration> parsed = ParseConfiguration(c.file);
+    std::optional<Configuration> read = ReadThroughFiles(c.file);
+    ASSERT_EQ(parsed.has_value(), c.readable);
+    ASSERT_EQ(read.has_value(), c.readable);
+    if (!c.readable) continue;
+    EXPECT_EQ(parsed->base_lines, read->base_lines);
+    EXPECT_EQ(parsed->result_string, read->result_string);
+    EXPECT_EQ(parsed->result_counts, read->result_counts);
+  }
+}
+
+}  // namespace
+}  // namespace deadkeys
