@@ -13,6 +13,7 @@
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "services/host/host_factory.h"
+#include "services/host/standard_streams.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  deadkeys::OpenMissingStandardStreams();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) {
@@ -80,7 +82,13 @@ int main(int argc, char** argv) {
     std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
     deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
     deadkeys::FileServices files(*host_files, options->drive_c);
-    return deadkeys::RunProgram(console, files);
+    int status = deadkeys::RunProgram(console, files);
+    // Said once the terminal is back, so that it stays readable.
+    host.reset();
+    for (const std::string& notice : files.TakeNotices()) {
+      std::fprintf(stderr, "deadkeys: %s\n", notice.c_str());
+    }
+    return status;
   } catch (const std::exception& failure) {
     // Not one of the program's own failures; the host's destructor still gives the
     // terminal back before the reason is printed.

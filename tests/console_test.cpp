@@ -57,11 +57,39 @@ TEST_F(ConsoleTest, FitRuleStartsANewRowForTextsUpTo80Bytes) {
   }
 }
 
-TEST_F(ConsoleTest, ARowFilledTo80TakesOneRowBeforeTheNextLine) {
-  console.PrintText(ByteString(std::string(80, 'a')));
-  console.NewLine();
-  console.PrintText(ByteString("b"));
-  EXPECT_EQ(display.shown.At(2, 1).byte, 'b');
+// Writing column 80 moves the cursor to the next row at once; the line end after it moves
+// again, so a row filled to its end is followed by an empty one.
+TEST_F(ConsoleTest, ARowFilledTo80MovesOnAtOnceAndTheLineEndMovesAgain) {
+  struct Case {
+    const char* what;
+    int start_row;
+    std::string text;  // printed, then a line end
+    std::string reply;  // typed at the keyboard prompt instead, when not empty
+    int want_row;       // where the cursor stands afterwards
+    int full_row;       // the row that was filled to column 80, where it stands afterwards
+  } cases[] = {
+      {"a text of 80 bytes", 1, std::string(80, 'a'), "", 3, 1},
+      {"a reply of 22 bytes", 1, "", std::string(22, 'r'), 3, 1},
+      {"a reply of 102 bytes", 1, "", std::string(102, 'r'), 4, 2},
+      {"a reply of 182 bytes", 1, "", std::string(182, 'r'), 5, 3},
+      {"a text of 80 bytes on row 23", 23, std::string(80, 'a'), "", 24, 22},
+      {"a text of 80 bytes on row 24 scrolls at once", 24, std::string(80, 'a'), "", 24, 22},
+  };
+  for (const Case& c : cases) {
+    console.ClearScreen();
+    for (int row = 1; row < c.start_row; ++row) console.NewLine();
+    if (c.reply.empty()) {
+      console.PrintText(ByteString(c.text));
+      console.NewLine();
+    } else {
+      keyboard.Type(c.reply + "\r");
+      console.AskNumber(kKeyboardPrompt);
+    }
+    EXPECT_EQ(console.screen().Row(), c.want_row) << c.what;
+    EXPECT_EQ(console.screen().Column(), 1) << c.what;
+    EXPECT_EQ(display.shown.At(c.full_row, 80).byte, c.reply.empty() ? 'a' : 'r') << c.what;
+    EXPECT_EQ(display.Row(c.full_row + 1), "") << c.what;
+  }
 }
 
 TEST_F(ConsoleTest, LongTextsWrapAfterColumn80AndScrollOnRow24) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -272,8 +273,9 @@ TEST_F(FilesTest, OutputOverAReadOnlyFileIsRefused) {
   EXPECT_EQ(host.Names(kSystem), std::vector<std::string>{"KBDSP.KBD"});
 }
 
-// A rewrite where any one host call fails: the error comes through, the old file stays unless
-// the failure came after the rename, and nothing is left behind.
+// A rewrite where any one host call fails: the error comes through and the old file stays;
+// a failure after the rename (the folder's flush) is no failure of the rewrite, which has
+// happened, but a notice. Nothing is left behind.
 TEST_F(FilesTest, AFailedHostCallNeverLosesTheOldFile) {
   auto rewrite = [](FileServices& f) {
     f.OpenFile(FileMode::kOutput, 3, kLayout);
@@ -293,15 +295,59 @@ TEST_F(FilesTest, AFailedHostCallNeverLosesTheOldFile) {
     MemoryHostFiles drive;
     drive.PutFile(kLayoutHost, "old bytes");
     FaultyHostFiles faulty(drive, k, kMediaError);
+    std::vector<std::string> notices;
     {
       FileServices on_drive(faulty, "/c");
-      EXPECT_EQ(ErrorOf([&] { rewrite(on_drive); }), kMediaError);
+      int error = ErrorOf([&] { rewrite(on_drive); });
+      EXPECT_EQ(error, faulty.Committed() ? 0 : kMediaError);
+      notices = on_drive.TakeNotices();
     }
     ASSERT_TRUE(faulty.FailedCall().has_value());
+    if (*faulty.FailedCall() == HostCall::kSyncFolder) {
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_NE(notices[0].find(kLayoutHost + " is in place"), std::string::npos) << notices[0];
+    } else {
+      EXPECT_TRUE(notices.empty());
+    }
     std::string want = faulty.Committed() ? "new bytes and more" : "old bytes";
     EXPECT_EQ(drive.FileBytes(kLayoutHost), want) << HostCallName(*faulty.FailedCall());
     EXPECT_EQ(drive.Names(kSystem), std::vector<std::string>{"KBDSP.KBD"});
     EXPECT_EQ(drive.OpenHandles(), 0);
+  }
+}
+
+// In a folder where files may be created but not removed or replaced (the append-only
+// attribute), the rename fails and so does the removal of the staging file: the error comes
+// through, the old file stays, and the staging file left beside it is named for the user.
+TEST_F(FilesTest, AStagingFileThatCannotBeRemovedIsNamed) {
+  host.PutFile(kLayoutHost, "old bytes");
+  host.SetAppendOnly(true);
+  struct Case {
+    const char* what;
+    std::function<void(FileServices&)> steps;
+    int want_error;
+  } cases[] = {
+      {"the rename fails", [](FileServices& f) { f.CloseFile(3); }, kAccessDenied},
+      {"the run ends before the rename", [](FileServices& f) { f.CloseAll(); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> before = host.Names(kSystem);
+    files.OpenFile(FileMode::kOutput, 3, kLayout);
+    files.WriteBytes(3, ByteString("new bytes"));
+    EXPECT_EQ(ErrorOf([&] { c.steps(files); }), c.want_error);
+    EXPECT_EQ(host.FileBytes(kLayoutHost), "old bytes");
+    std::vector<std::string> notices = files.TakeNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    std::vector<std::string> after = host.Names(kSystem);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    std::string left;
+    for (const std::string& name : after) {
+      if (std::find(before.begin(), before.end(), name) == before.end()) left = kSystem + "/" + name;
+    }
+    EXPECT_NE(notices[0].find("the staging file " + left + " could not be removed"), std::string::npos)
+        << notices[0];
+    EXPECT_TRUE(files.TakeNotices().empty()) << "each told once";
   }
 }
 

@@ -266,6 +266,31 @@ TEST_F(PosixHostFilesTest, ARewriteKeepsThePermissionBits) {
   EXPECT_EQ(NamesIn(temp.path()), (std::vector<std::string>{"KBDPO.KBD", "KBDSP.KBD"}));
 }
 
+// The kernel clears the set-id bits when someone without the privilege writes to a file, so
+// they must be given after the last write.
+TEST_F(PosixHostFilesTest, ARewriteByAnUnprivilegedUserKeepsTheSetIdBits) {
+  fs::path folder = At("user");
+  fs::create_directory(folder);
+  if (geteuid() == 0) {
+    ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  }
+  auto modes = InChild(BecomeUnprivileged, [&] {
+    std::vector<int> got;
+    PosixHostFiles as_user;
+    for (mode_t mode : {04755, 02755, 06750}) {
+      fs::path file = folder / ("layout" + std::to_string(mode));
+      WriteFile(file, "old", mode);
+      HostFiles::Handle handle = -1;
+      bool done = as_user.CreateStaging(file, &handle) == kHostOk &&
+                  as_user.Write(handle, "new bytes") == kHostOk && as_user.CommitStaging(handle) == kHostOk;
+      got.push_back(done && ReadFile(file) == "new bytes" ? static_cast<int>(ModeOf(file)) : -1);
+    }
+    return got;
+  });
+  if (!modes) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  EXPECT_EQ(*modes, (std::vector<int>{04755, 02755, 06750}));
+}
+
 TEST_F(PosixHostFilesTest, ARewriteAsRootKeepsTheOwner) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can give a file away";
   WriteFile(At("KBDSP.KBD"), "old");
@@ -363,8 +388,8 @@ TEST_F(PosixHostFilesTest, AFailedCallNeverLosesTheOldFile) {
       error = raised.number;
     }
     if (!faulty.FailedCall()) break;  // every call has had its turn
-    EXPECT_EQ(error, kMediaError);
     bool renamed = faulty.Committed();
+    EXPECT_EQ(error, renamed ? 0 : kMediaError) << "once renamed, the rewrite has happened";
     ++outcomes[renamed];
     EXPECT_EQ(ReadFile(system / "KBDSP.KBD"), renamed ? "new bytes" : "old bytes");
     EXPECT_EQ(NamesIn(system), std::vector<std::string>{"KBDSP.KBD"});

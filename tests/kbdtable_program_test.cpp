@@ -38,6 +38,18 @@ TEST_F(KbdtableProgramTest, AFailedWriteLeavesNoFile) {
   EXPECT_EQ(drive_.Names("/d"), std::vector<std::string>{"KBDSP.KBD"});
 }
 
+TEST_F(KbdtableProgramTest, AStagingFileThatCannotBeRemovedIsNamed) {
+  drive_.PutFile("/d/KBDSP.TXT", "old");
+  drive_.SetAppendOnly(true);  // nothing can be replaced or removed
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), "old");
+  std::vector<std::string> names = drive_.Names("/d");
+  ASSERT_EQ(names.size(), 3u);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: permission denied\n"
+                        "kbdtable: /d/" + names[2] +
+                            ": a staging file that could not be removed; remove it by hand\n");
+}
+
 TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
   drive_.PutFile("/d/KBDSP.KBD", LayoutFile("\xB4" "a` ^ \xA8 ~ ", "\xE1`^\xA8~"));
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);

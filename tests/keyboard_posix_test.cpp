@@ -54,8 +54,10 @@ TEST(PosixKeyboardTest, TypedAheadKeysAndTheEndOfAPipe) {
   KeyboardPipe input;
   input.Send("12\r\n3");
   input.CloseWriteEnd();
-  PosixKeyboard keyboard(input.read_end(), Source::kPipe);
+  int gone = 0;
+  PosixKeyboard keyboard(input.read_end(), Source::kPipe, {}, {}, [&] { ++gone; });
   EXPECT_EQ(ReadKeys(keyboard, 6), (std::vector<Key>{B('1'), B('2'), kEnter, B('3'), kEnd, kEnd}));
+  EXPECT_EQ(gone, 0) << "the end of a pipe is no terminal gone away";
 }
 
 TEST(PosixKeyboardTest, ALoneEscIsToldAfterTheShortWait) {
@@ -99,13 +101,16 @@ TEST(PosixKeyboardTest, KeysAlreadyThereAreNotWaitedFor) {
   EXPECT_TRUE(waits.empty());
 }
 
-TEST(PosixKeyboardTest, AHungUpTerminalEndsTheInput) {
+TEST(PosixKeyboardTest, AHungUpTerminalIsToldAsGoneAway) {
   testing::PseudoTerminal terminal;
   terminal.Type("x\n");  // a whole line: the terminal is still in line mode here
-  PosixKeyboard keyboard(terminal.follower(), Source::kTerminal);
+  int gone = 0;
+  PosixKeyboard keyboard(terminal.follower(), Source::kTerminal, {}, {}, [&] { ++gone; });
   EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('x'), kEnter}));
+  EXPECT_EQ(gone, 0);
   terminal.CloseLeader();
-  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{kEnd, kEnd}));
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{kEnd, kEnd})) << "should the teller come back";
+  EXPECT_EQ(gone, 1);
 }
 
 }  // namespace

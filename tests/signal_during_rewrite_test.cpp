@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,20 +30,29 @@ class SignalDuringRewriteTest : public RunFixture {
     drive.Put(kSpanishConfig, CommonConfig());
   }
 
-  // Runs the update in a child that sends itself SIGTERM right after host call k; returns the
-  // child's wait status.
-  int RunSignalledAfterCall(int k) {
+  // Runs the update in a child that sends itself the signal right after host call k; returns
+  // the child's wait status.
+  int RunSignalledAfterCall(int k, int signal_number) {
+    return InChild([&] {
+      PosixHostFiles real;
+      FaultyHostFiles signalling(real);
+      signalling.after_call = [k, signal_number](int call) {
+        if (call == k) kill(getpid(), signal_number);
+      };
+      return RunWith(signalling, "1\r");  // reached only if the signal did not end the run
+    });
+  }
+
+  // Runs body in a child with the terminal session's handlers in place; returns the child's
+  // wait status.
+  template <typename Body>
+  int InChild(Body body) {
     pid_t child = fork();
     if (child == 0) {
       // Only what is safe after fork and never returns into the test framework.
       int quiet = open("/dev/null", O_RDWR);
       TerminalSession session(quiet, quiet);
-      PosixHostFiles real;
-      FaultyHostFiles signalling(real);
-      signalling.after_call = [k](int call) {
-        if (call == k) kill(getpid(), SIGTERM);
-      };
-      _exit(RunWith(signalling, "1\r"));  // reached only if the signal did not end the run
+      _exit(body());
     }
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child) return -1;
@@ -65,19 +75,39 @@ TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWhol
   }
   ASSERT_NE(new_layout, old_layout);
 
-  bool committed = false;
-  for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
-    HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
-    SCOPED_TRACE("SIGTERM after call " + std::to_string(k) + ", " + HostCallName(call));
-    committed = committed || call == HostCall::kCommitStaging;
-    LayOutDrive();
-    int status = RunSignalledAfterCall(k);
-    ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
-    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
-    EXPECT_EQ(drive.Read(kSpanishLayout), committed ? new_layout : old_layout);
-    EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+  // SIGTERM stands for every signal that ends the run; a few others show they are served alike.
+  for (int signal_number : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
+    bool committed = false;
+    for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+      HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) + ", " +
+                   HostCallName(call));
+      committed = committed || call == HostCall::kCommitStaging;
+      LayOutDrive();
+      int status = RunSignalledAfterCall(k, signal_number);
+      ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
+      EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
+      EXPECT_EQ(drive.Read(kSpanishLayout), committed ? new_layout : old_layout);
+      EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+    }
+    EXPECT_TRUE(committed) << "the good run never renamed its staging file";
   }
-  EXPECT_TRUE(committed) << "the good run never renamed its staging file";
+}
+
+// A layout bigger than the file-size limit: the write fails as on a full disk, instead of the
+// signal for the limit ending the run with the staging file left behind.
+TEST_F(SignalDuringRewriteTest, AWriteOverTheFileSizeLimitFailsAsADiskFull) {
+  LayOutDrive();
+  int status = InChild([this] {
+    rlimit limit{100, 100};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
+    int run_status = Run("1\r");
+    return LastingRows() == std::vector<std::string>{" 61           error no previsto"} ? run_status : 100;
+  });
+  ASSERT_TRUE(WIFEXITED(status)) << "died of the limit's signal, status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << "100: another message than error 61";
+  EXPECT_EQ(drive.Read(kSpanishLayout), old_layout);
+  EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
 }
 
 }  // namespace

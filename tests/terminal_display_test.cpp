@@ -9,25 +9,23 @@
 #include "services/text/cp437.h"
 #include "services/posix/terminal_port_posix.h"
 #include "support/pseudo_terminal.h"
+#include "support/recording_terminal_state.h"
 
 namespace deadkeys {
 namespace {
 
-// A terminal that keeps every write apart, with the hooks' calls among them.
+// A terminal that keeps every write apart, with the terminal owner's calls among them.
 class FakePort : public TerminalPort {
  public:
   std::optional<WindowSize> size = WindowSize{25, 80};
   bool translates_newlines = false;
-  std::vector<std::string> log;  // writes, and "<hook ...>" entries
+  std::vector<std::string> log;  // writes, and "<apply ...>" and "<restore>" entries
+  RecordingTerminalState state{log};
 
   std::optional<WindowSize> Size() override { return size; }
   bool TranslatesNewlines() override { return translates_newlines; }
   void Write(std::string_view bytes) override { log.emplace_back(bytes); }
 
-  TerminalDisplayHooks Hooks() {
-    return {[this](bool shown) { log.push_back(shown ? "<hook shown>" : "<hook gone>"); },
-            [this] { log.push_back("<hook restore>"); }};
-  }
   std::string All() const {
     std::string all;
     for (const std::string& entry : log) all += entry;
@@ -55,24 +53,24 @@ TEST(TerminalDisplayTest, GraphicsModeNeedsAKnownTerminalOfFullSize) {
   for (const Case& c : cases) {
     FakePort port;
     port.size = c.size;
-    TerminalDisplay display(port, TerminalSettings{c.term, ColourDepth::k256}, port.Hooks());
+    TerminalDisplay display(port, TerminalSettings{c.term, ColourDepth::k256}, port.state);
     EXPECT_EQ(display.CanTakeGraphicsMode(), c.can) << c.what;
     EXPECT_TRUE(port.log.empty()) << c.what << ": nothing may be written while asking";
   }
 }
 
-TEST(TerminalDisplayTest, EnteringTellsTheSignalsFirstThenTakesTheAlternateScreen) {
+TEST(TerminalDisplayTest, EnteringTakesTheAlternateScreenThroughTheOwnerThenPaints) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.EnterGraphicsMode();
   ASSERT_EQ(port.log.size(), 2u);
-  EXPECT_EQ(port.log[0], "<hook shown>");
-  EXPECT_EQ(port.log[1].rfind("\x1b[?1049h\x1b[?25l\x1b[0;48;5;16m\x1b[H\x1b[2J", 0), 0u);
+  EXPECT_EQ(port.log[0], "<apply alternate hidden colours>");
+  EXPECT_EQ(port.log[1].rfind("\x1b[0;48;5;16m\x1b[H\x1b[2J", 0), 0u);
 }
 
 TEST(TerminalDisplayTest, EachFrameIsOneWriteAndAnUnchangedScreenNone) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.EnterGraphicsMode();
   Screen screen;
   display.Show(screen);
@@ -90,7 +88,7 @@ TEST(TerminalDisplayTest, EachFrameIsOneWriteAndAnUnchangedScreenNone) {
 
 TEST(TerminalDisplayTest, ChangingARegisterRecoloursWhatIsOnScreen) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(ColourDepth::kTrueColour), port.Hooks());
+  TerminalDisplay display(port, Xterm(ColourDepth::kTrueColour), port.state);
   display.EnterGraphicsMode();
   Screen screen;
   screen.SetTextColour(8);
@@ -106,7 +104,7 @@ TEST(TerminalDisplayTest, ChangingARegisterRecoloursWhatIsOnScreen) {
 
 TEST(TerminalDisplayTest, RowsArePlainLinesOnlyOutsideTheGraphicsMode) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.FinishRow(Cp437("función no válida"));
   port.translates_newlines = true;
   display.FinishRow(ByteString("cooked"));
@@ -120,13 +118,12 @@ TEST(TerminalDisplayTest, RowsArePlainLinesOnlyOutsideTheGraphicsMode) {
 
 TEST(TerminalDisplayTest, EndOfRunLeavesTheModeRestoresThenRepeatsLastingRows) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.EnterGraphicsMode();
   port.log.clear();
   port.translates_newlines = true;  // as the restored settings will have it
   display.EndOfRun({Cp437("    Fichero kbd incorrecto"), ByteString("second")});
-  std::vector<std::string> want = {"\x1b[0m\x1b[?25h\x1b[?1049l", "<hook gone>", "<hook restore>",
-                                   "    Fichero kbd incorrecto\nsecond\n"};
+  std::vector<std::string> want = {"<restore>", "    Fichero kbd incorrecto\nsecond\n"};
   EXPECT_EQ(port.log, want);
   display.EndOfRun({ByteString("again")});
   EXPECT_EQ(port.log, want) << "a second end changes nothing";
@@ -136,15 +133,15 @@ TEST(TerminalDisplayTest, EndOfRunLeavesTheModeRestoresThenRepeatsLastingRows) {
 
 TEST(TerminalDisplayTest, EndOfRunWithoutTheModeWritesNoEscapes) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.FinishRow(ByteString("message"));
   display.EndOfRun({ByteString("lasting")});
-  EXPECT_EQ(port.log, (std::vector<std::string>{"message\r\n", "<hook restore>"}));
+  EXPECT_EQ(port.log, (std::vector<std::string>{"message\r\n", "<restore>"}));
 }
 
 TEST(TerminalDisplayTest, AResizeRepaintsTheWholeNewWindow) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.WindowResized();
   EXPECT_TRUE(port.log.empty()) << "nothing to repaint outside the mode";
   display.EnterGraphicsMode();
@@ -161,7 +158,7 @@ TEST(TerminalDisplayTest, AResizeRepaintsTheWholeNewWindow) {
 
 TEST(TerminalDisplayTest, TheCursorShowsWhileAKeyIsAwaited) {
   FakePort port;
-  TerminalDisplay display(port, Xterm(), port.Hooks());
+  TerminalDisplay display(port, Xterm(), port.state);
   display.EnterGraphicsMode();
   port.log.clear();
   display.SetWaitingForKey(true);

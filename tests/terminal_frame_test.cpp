@@ -62,8 +62,42 @@ TEST(TerminalFrameTest, AMovedCursorAloneIsMoved) {
   next.cursor_row = 10;
   next.cursor_column = 59;
   EXPECT_EQ(RenderChanges(shown, next, kStandardWindow, ColourDepth::k256), "\x1b[10;59H");
-  next.cursor_column = 81;  // a full row waiting for its wrap
-  EXPECT_EQ(RenderChanges(shown, next, kStandardWindow, ColourDepth::k256), "\x1b[10;80H");
+}
+
+// The column a terminal's cursor would stand in after each glyph of the output: past the last
+// column, one more glyph would make the terminal wrap by itself, and on the last row scroll
+// the whole window. Returns the glyphs written there.
+int GlyphsPastTheEdge(const std::string& out, int columns) {
+  int column = 1;
+  int past = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == '\x1b' && i + 1 < out.size() && out[i + 1] == '[') {
+      std::size_t final_byte = out.find_first_of("ABCDHJKm", i + 2);
+      std::string parameters = out.substr(i + 2, final_byte - i - 2);
+      if (out[final_byte] == 'H') {
+        std::size_t semicolon = parameters.find(';');
+        column = semicolon == std::string::npos ? 1 : std::stoi(parameters.substr(semicolon + 1));
+      }
+      i = final_byte;
+    } else if ((static_cast<unsigned char>(out[i]) & 0xC0) != 0x80) {  // a glyph's first byte
+      if (column > columns) ++past;
+      ++column;
+    }
+  }
+  return past;
+}
+
+TEST(TerminalFrameTest, AFullGridNeverLeansOnTheTerminalsOwnWrap) {
+  GridFrame full = GridFrame::Of(Screen());
+  for (auto& row : full.cells) row.fill(Cell{'x', 8});
+  full.cursor_row = 24;
+  full.cursor_column = 1;
+  constexpr WindowSize kExactWindow{24, 80};
+  EXPECT_EQ(GlyphsPastTheEdge(RenderWholeWindow(full, kExactWindow, ColourDepth::k256), 80), 0);
+  GridFrame shown = GridFrame::Of(Screen());
+  std::string changes = RenderChanges(shown, full, kExactWindow, ColourDepth::k256);
+  EXPECT_EQ(Count(changes, "x"), 24 * 80);
+  EXPECT_EQ(GlyphsPastTheEdge(changes, 80), 0);
 }
 
 TEST(TerminalFrameTest, APaletteChangeRecoloursEverything) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -66,7 +67,7 @@ TEST(TerminalSessionTest, AnInputThatIsNoTerminalIsLeftAlone) {
   {
     TerminalSession session(fds[0], fds[1]);
     EXPECT_FALSE(session.InputIsTerminal());
-    session.RestoreInput();
+    session.RestoreAll();
   }
   close(fds[0]);
   close(fds[1]);
@@ -89,59 +90,173 @@ TEST(TerminalSessionTest, AResizeWakesTheWaitsOnce) {
   EXPECT_FALSE(session.TakeResize());
 }
 
+const std::string kLeaveGraphics = "\x1b[0m\x1b[?25h\x1b[?1049l";
+
+TEST(TerminalSessionTest, EachChangeIsMadeOnceAndTheEndUndoesThemLastFirst) {
+  testing::PseudoTerminal terminal;
+  termios before = SettingsOf(terminal.follower());
+  TerminalSession session(terminal.follower(), terminal.follower());
+  session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l") << "in one write";
+  session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kRawInput});
+  EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "made already";
+  session.RestoreAll();
+  EXPECT_EQ(terminal.ReadOutput(), kLeaveGraphics);
+  EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before)) << "raw mode, the first change, last";
+  session.RestoreAll();
+  EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "nothing left to undo";
+}
+
 TEST(TerminalSessionTest, EndingWhileTheGraphicsModeShowsLeavesIt) {
   testing::PseudoTerminal terminal;
   {
     TerminalSession session(terminal.follower(), terminal.follower());
-    session.SetGraphicsShown(true);
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    terminal.ReadOutput();
   }
-  EXPECT_EQ(terminal.ReadOutput(), "\x1b[0m\x1b[?25h\x1b[?1049l");
+  EXPECT_EQ(terminal.ReadOutput(), kLeaveGraphics);
 }
 
 TEST(TerminalSessionTest, HandlersAndIgnoredSignalsAreGivenBack) {
-  struct sigaction ignore {}, old_hup {}, during {}, after {};
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGHUP, &ignore, &old_hup);
-  testing::PseudoTerminal terminal;
-  {
-    TerminalSession session(terminal.follower(), terminal.follower());
-    sigaction(SIGHUP, nullptr, &during);
-    EXPECT_EQ(during.sa_handler, SIG_IGN) << "a hangup ignored by whoever started us stays ignored";
+  struct Case {
+    int signal_number;
+    bool ignored_at_start;
+    void (*during)(int);  // nullptr: the session's own handler
+  } cases[] = {
+      {SIGHUP, true, SIG_IGN},    // nohup
+      {SIGUSR1, true, SIG_IGN},
+      {SIGTTOU, true, SIG_IGN},   // a job-control shell's background job
+      {SIGTERM, false, nullptr},
+      {SIGUSR2, false, nullptr},
+      {SIGTSTP, false, nullptr},
+      {SIGXFSZ, false, SIG_IGN},  // a write over the size limit fails instead
+      {SIGPIPE, false, SIG_IGN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.signal_number);
+    struct sigaction start {}, old {}, during {}, after {};
+    start.sa_handler = c.ignored_at_start ? SIG_IGN : SIG_DFL;
+    sigaction(c.signal_number, &start, &old);
+    testing::PseudoTerminal terminal;
+    {
+      TerminalSession session(terminal.follower(), terminal.follower());
+      sigaction(c.signal_number, nullptr, &during);
+      if (c.during) {
+        EXPECT_EQ(during.sa_handler, c.during);
+      } else {
+        EXPECT_NE(during.sa_handler, SIG_DFL);
+        EXPECT_NE(during.sa_handler, SIG_IGN);
+      }
+    }
+    sigaction(c.signal_number, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, start.sa_handler);
+    sigaction(c.signal_number, &old, nullptr);
   }
-  sigaction(SIGTERM, nullptr, &after);
-  EXPECT_EQ(after.sa_handler, SIG_DFL);
-  sigaction(SIGHUP, &old_hup, nullptr);
 }
 
-// Each ending signal in a child of its own: the terminal and the staging file must be
-// cleaned up and the exit status must tell the signal.
-TEST(TerminalSessionTest, AnEndingSignalGivesEverythingBack) {
-  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
-    SCOPED_TRACE(signal_number);
-    testing::PseudoTerminal terminal;
-    termios before = SettingsOf(terminal.follower());
-    char staging[] = "/tmp/deadkeys-staging-XXXXXX";
-    int staging_fd = mkstemp(staging);
-    ASSERT_GE(staging_fd, 0);
-    close(staging_fd);
+// How a child ends, run with the terminal taken and a staging file recorded.
+struct ChildEnd {
+  int status = 0;
+  bool settings_back = false;
+  std::string output;
+  bool staging_left = true;
+};
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      TerminalSession session(terminal.follower(), terminal.follower());
-      SetSignalCleanupFile(staging);
-      session.SetGraphicsShown(true);
-      raise(signal_number);
-      _exit(1);  // the handler never came back
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
-    EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before));
-    EXPECT_EQ(terminal.ReadOutput(), "\x1b[0m\x1b[?25h\x1b[?1049l");
-    EXPECT_NE(access(staging, F_OK), 0) << "staging file left behind";
-    unlink(staging);
+template <typename Body>
+ChildEnd RunChild(Body body) {
+  testing::PseudoTerminal terminal;
+  termios before = SettingsOf(terminal.follower());
+  char staging[] = "/tmp/deadkeys-staging-XXXXXX";
+  int staging_fd = mkstemp(staging);
+  close(staging_fd);
+  ChildEnd end;
+  pid_t child = fork();
+  if (child == 0) {
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);  // the faults below must not leave core files
+    TerminalSession session(terminal.follower(), terminal.follower());
+    SetSignalCleanupFile(staging);
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    body();
+    _exit(1);  // the handler never came back
+  }
+  waitpid(child, &end.status, 0);
+  end.settings_back = SameSettings(SettingsOf(terminal.follower()), before);
+  end.output = terminal.ReadOutput();
+  end.staging_left = access(staging, F_OK) == 0;
+  unlink(staging);
+  return end;
+}
+
+// Every signal that would end the process, each in a child of its own: the terminal and the
+// staging file must be cleaned up and the exit status must tell the signal.
+TEST(TerminalSessionTest, AnEndingSignalGivesEverythingBack) {
+  for (int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM,
+                            SIGPROF, SIGXCPU, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
+    SCOPED_TRACE(signal_number);
+    ChildEnd end = RunChild([signal_number] { raise(signal_number); });
+    ASSERT_TRUE(WIFEXITED(end.status));
+    EXPECT_EQ(WEXITSTATUS(end.status), 128 + signal_number);
+    EXPECT_TRUE(end.settings_back);
+    EXPECT_EQ(end.output, "\x1b[?1049h\x1b[?25l" + kLeaveGraphics);
+    EXPECT_FALSE(end.staging_left);
+  }
+}
+
+TEST(TerminalSessionTest, AnEndingThatNoSignalBringsEndsAsTheSignalWould) {
+  ChildEnd end = RunChild([] { TerminalSession::EndAsSignalled(SIGHUP); });
+  ASSERT_TRUE(WIFEXITED(end.status));
+  EXPECT_EQ(WEXITSTATUS(end.status), 128 + SIGHUP);
+  EXPECT_TRUE(end.settings_back);
+  EXPECT_TRUE(end.output.ends_with(kLeaveGraphics));
+  EXPECT_FALSE(end.staging_left);
+}
+
+// SIGTSTP gives the terminal back before the process stops; SIGCONT takes it again and asks
+// for a repaint (the terminal here is no controlling terminal, so there is no foreground to
+// wait for).
+TEST(TerminalSessionTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
+  testing::PseudoTerminal terminal;
+  termios before = SettingsOf(terminal.follower());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setpgid(0, 0);  // a group with its parent outside, or the stop would be discarded
+    TerminalSession session(terminal.follower(), terminal.follower());
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    session.TakeResize();
+    raise(SIGTSTP);
+    bool repaint = session.TakeResize();
+    char key = 0;
+    if (read(terminal.follower(), &key, 1) != 1) _exit(3);  // waits for the test's checks
+    _exit(repaint ? 0 : 2);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l" + kLeaveGraphics);
+  EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before)) << "given back while stopped";
+  kill(child, SIGCONT);
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l") << "the alternate screen again";
+  termios again = SettingsOf(terminal.follower());
+  EXPECT_FALSE(again.c_lflag & ICANON) << "raw again";
+  terminal.Type("k");
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2: no repaint was asked for";
+}
+
+// A fault is cleaned up after too, and then ends the process as it would have without us, so
+// that its cause (and a core dump, where allowed) is not lost.
+TEST(TerminalSessionTest, AFaultGivesEverythingBackThenTakesItsDefaultAction) {
+  for (int signal_number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    SCOPED_TRACE(signal_number);
+    ChildEnd end = RunChild([signal_number] { raise(signal_number); });
+    ASSERT_TRUE(WIFSIGNALED(end.status));
+    EXPECT_EQ(WTERMSIG(end.status), signal_number);
+    EXPECT_TRUE(end.settings_back);
+    EXPECT_TRUE(end.output.ends_with(kLeaveGraphics));
+    EXPECT_FALSE(end.staging_left);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "services/posix/write_all_posix.h"
 #include "services/text/cp437.h"
+#include "support/recording_terminal_state.h"
 
 namespace deadkeys {
 namespace {
@@ -31,9 +32,10 @@ class TranscriptDisplayTest : public ::testing::Test {
 };
 
 TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
-  int ended = 0;
+  std::vector<std::string> calls;
+  RecordingTerminalState state(calls);
   FdTextOutput output(fds_[1]);
-  TranscriptDisplay display(output, [&] { ++ended; });
+  TranscriptDisplay display(output, state);
   EXPECT_TRUE(display.CanTakeGraphicsMode());
   display.FinishRow(Cp437("    Este programa amplía"));
   display.EnterGraphicsMode();
@@ -43,8 +45,7 @@ TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   display.FinishRow(ByteString(""));
   display.FinishRow(ByteString("after"));
   display.EndOfRun({ByteString("lasting")});
-  display.EndOfRun({});
-  EXPECT_EQ(ended, 1);
+  EXPECT_EQ(calls, std::vector<std::string>{"<restore>"}) << "the input's terminal given back";
   EXPECT_EQ(Written(), "    Este programa amplía\n\nafter\n");
 }
 
@@ -54,8 +55,10 @@ TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
   sigaction(SIGPIPE, &ignore, &old);  // as the host has it
   close(fds_[0]);
   fds_[0] = -1;
+  std::vector<std::string> calls;
+  RecordingTerminalState state(calls);
   FdTextOutput output(fds_[1]);
-  TranscriptDisplay display(output);
+  TranscriptDisplay display(output, state);
   display.FinishRow(ByteString("nobody reads this"));
   display.FinishRow(ByteString("nor this"));
   display.EndOfRun({});

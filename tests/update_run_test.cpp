@@ -363,10 +363,21 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
     display = FakeDisplay();
     std::unique_ptr<HostFiles> real = MakeHostFiles();
     FaultyHostFiles faulty(*real, k, kMediaError);
-    EXPECT_EQ(RunWith(faulty, "1\r"), 1);
+    int status = RunWith(faulty, "1\r");
     ASSERT_TRUE(faulty.FailedCall().has_value());
     SCOPED_TRACE(HostCallName(*faulty.FailedCall()));
-    EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
+    if (faulty.Committed()) {
+      // Once the new file is in place the update has happened, whatever fails after it.
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+      EXPECT_TRUE(LastingRows().empty());
+      ASSERT_EQ(notices.size(), 1u);
+      EXPECT_NE(notices[0].find("KBDSP.KBD is in place, but its folder could not be flushed"), std::string::npos);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
+      EXPECT_TRUE(notices.empty());
+    }
     EXPECT_EQ(drive.Read(kSpanishLayout), faulty.Committed() ? updated : old);
     EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
   }

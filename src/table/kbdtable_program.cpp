@@ -172,6 +172,9 @@ class Kbdtable {
     if (status != kHostOk) {
       // A new file cannot be missing: what is missing is its folder.
       Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
+      for (const std::string& leftover : host_.files.TakeLeftovers()) {
+        Error(leftover, "a staging file that could not be removed; remove it by hand");
+      }
       return false;
     }
     if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {

@@ -31,6 +31,20 @@ if grep -qF "Teclado" <<<"$after"; then
 fi
 t kill-server
 
+# A reply whose echo ends exactly in column 80: the cursor moves to the next row at once and
+# the line end moves it again, and the window does not scroll under the drawing.
+start_session 80 24 "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'"
+wait_for "salir?"
+t send-keys -t e2e -l "0abcdefghijklmnopqrstu"
+t send-keys -t e2e Enter
+wait_for "No se ha efectuado"
+check "full row: intro still on row 3" "$(row 3)" "    Este programa amplía la capacidad de las 'teclas muertas'"
+check "full row: reply to column 80" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? 0abcdefghijklmnopqrstu"
+check "full row: the row after it empty" "$(row 11)" ""
+check "full row: no-action row 13" "$(row 13)" "    No se ha efectuado ninguna acción"
+check "full row: exit status" "$(wait_exit_status)" "0"
+t kill-server
+
 # A window too small: the message stays on the normal screen, exit status 1.
 start_session 60 20 "TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
 wait_for "función no válida"

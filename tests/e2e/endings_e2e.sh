@@ -38,7 +38,9 @@ burst_bytes() {
 # keyboard prompt or the version question, "pause" for the completion screen; "key:X" types X
 # and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
 # and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
-# window.
+# window; "stopped" waits for the shell to tell that the program stopped and checks that its
+# job lines are on the normal screen; "resume" brings it back with fg; "raw" checks that the
+# terminal is in raw mode again.
 act() {
   local step
   for step in $1; do
@@ -54,14 +56,27 @@ act() {
       burst) t send-keys -t e2e -H 31 $(burst_bytes); t send-keys -t e2e Enter ;;
       signal:*) kill -s "${step#signal:}" "$(cat "$case_dir/pid")" ;;
       close) t kill-window -t e2e ;;
+      stopped)
+        wait_for "Stopped" || return 1
+        check "$name: normal screen while stopped" "$(t display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+        ;;
+      resume)
+        t send-keys -t e2e -l "fg; $(end_of_line)"
+        t send-keys -t e2e Enter
+        ;;
+      raw) check_contains "$name: raw mode again" "$(stty -a <"$(t display-message -p -t e2e '#{pane_tty}')")" "-icanon" ;;
       *) echo "unknown step $step" >&2; return 1 ;;
     esac
   done
 }
 
+# What the pane's shell does once the program has ended: note its status and the settings.
+end_of_line() { echo "s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/status'"; }
+
 # How the program is started in the pane's shell: its input the terminal, the terminal with
-# hangups ignored (as under nohup), an empty pipe with the terminal as its output, or a
-# terminal type that cannot show the screen.
+# hangups ignored (as under nohup), an empty pipe with the terminal as its output, a terminal
+# type that cannot show the screen, a file-size limit below the layout's size, or as a job
+# that will be stopped (its end is noted after the "resume" step instead).
 start_line() {
   local how=$1 run term=xterm-256color
   [ "$how" = dumb_terminal ] && term=dumb
@@ -71,8 +86,10 @@ start_line() {
     hangup_ignored) run="trap '' HUP; $run" ;;
     empty_pipe) run="true | $run" ;;
     dumb_terminal) ;;
+    size_limited) run="prlimit --fsize=100 env $run" ;;
+    stopped_job) echo "stty -g >'$case_dir/before'; $run"; return ;;
   esac
-  echo "stty -g >'$case_dir/before'; $run; s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/status'"
+  echo "stty -g >'$case_dir/before'; $run; $(end_of_line)"
 }
 
 # name | drive | started with | steps | exit status (- when the terminal is gone) | layout after
@@ -93,8 +110,12 @@ cases=(
   "SIGTERM in the pause|sample|terminal|prompt key:1 pause signal:TERM|143|new"
   "SIGHUP in the pause|sample|terminal|prompt key:1 pause signal:HUP|129|new"
   "SIGQUIT in the pause|sample|terminal|prompt key:1 pause signal:QUIT|131|new"
+  "SIGUSR1 at the prompt|sample|terminal|prompt signal:USR1|138|old"
+  "a real-time signal in the pause|sample|terminal|prompt key:1 pause signal:RTMIN|$((128 + $(kill -l RTMIN)))|new"
+  "a write over the file-size limit|sample|size_limited|prompt key:1|1|old"
+  "stopped and continued at the prompt|sample|stopped_job|prompt signal:TSTP stopped resume prompt raw key:0|0|old"
   "terminal closed at the prompt|sample|terminal|prompt close|-|old"
-  "terminal closed, hangups ignored|sample|hangup_ignored|prompt close|-|old"
+  "terminal closed, hangups ignored|sample|hangup_ignored|prompt close|129|old"
   "a burst far over 255 bytes|sample|terminal|burst prompt|0|new"
   "end of input on a pipe|sample|empty_pipe||0|old"
 )
@@ -142,6 +163,11 @@ run_case() {
 
   if [ "$want_status" = - ]; then
     wait_program_gone || { fail "the program still runs"; end_program; }
+    return
+  fi
+  if [[ " $steps " == *" close "* ]]; then  # no terminal left to check
+    wait_file "$case_dir/status" || { fail "the program did not end"; end_program; return; }
+    check "$name: exit status" "$(cat "$case_dir/status")" "$want_status"
     return
   fi
   wait_file "$case_dir/status" || { fail "the program did not end"; end_program; return; }

@@ -67,6 +67,7 @@ class FaultyHostFiles : public HostFiles {
   HostStatus CommitStaging(Handle handle) override;
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  std::vector<std::string> TakeLeftovers() override { return inner_.TakeLeftovers(); }
 
  private:
   // Counts the call; true when it is the one to fail.

@@ -140,9 +140,23 @@ HostStatus MemoryHostFiles::Read(Handle handle, std::size_t max_bytes, std::stri
 HostStatus MemoryHostFiles::Close(Handle handle) {
   OpenFile* file = Find(handle);
   if (file == nullptr) return kBadFileNumber;
-  if (file->staging_target) files_.erase(file->path);
+  if (file->staging_target) RemoveStaging(file->path);
   open_.erase(handle);
   return kHostOk;
+}
+
+void MemoryHostFiles::RemoveStaging(const std::string& staging) {
+  if (append_only_) {
+    leftovers_.push_back(staging);
+  } else {
+    files_.erase(staging);
+  }
+}
+
+std::vector<std::string> MemoryHostFiles::TakeLeftovers() {
+  std::vector<std::string> taken;
+  taken.swap(leftovers_);
+  return taken;
 }
 
 HostStatus MemoryHostFiles::CreateStaging(const std::string& target, Handle* handle) {
@@ -179,8 +193,13 @@ HostStatus MemoryHostFiles::CommitStaging(Handle handle) {
   std::string target = *file->staging_target;
   open_.erase(handle);
   HostStatus status = CheckCreatable(target);
-  if (status == kHostOk) files_[target] = File{files_[staging].bytes, false};
-  files_.erase(staging);
+  if (status == kHostOk && append_only_ && HasFile(target)) status = kAccessDenied;
+  if (status == kHostOk) {
+    files_[target] = File{files_[staging].bytes, false};
+    files_.erase(staging);
+  } else {
+    RemoveStaging(staging);
+  }
   return status;
 }
 

@@ -25,6 +25,9 @@ class MemoryHostFiles : public HostFiles {
   // Writes store at most this many more bytes in all; the one that does not fit stores what
   // fits and fails with 61, as a full disk does.
   void SetSpaceLeft(std::size_t bytes) { space_left_ = bytes; }
+  // Files may be created and written but no longer removed or replaced from now on (a rename
+  // over a file and a removal fail with 75), as in a folder with the append-only attribute.
+  void SetAppendOnly(bool append_only) { append_only_ = append_only; }
 
   // Inspecting it.
   bool HasFile(const std::string& path) const;
@@ -48,6 +51,7 @@ class MemoryHostFiles : public HostFiles {
   HostStatus CommitStaging(Handle handle) override;
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  std::vector<std::string> TakeLeftovers() override;
 
  private:
   struct File {
@@ -66,6 +70,8 @@ class MemoryHostFiles : public HostFiles {
   HostStatus CheckCreatable(const std::string& path) const;
   Handle Register(OpenFile file);
   OpenFile* Find(Handle handle);
+  // Removes a staging file, unless the folder forbids it: then it stays, noted as a leftover.
+  void RemoveStaging(const std::string& staging);
 
   std::set<std::string> folders_;
   std::map<std::string, File> files_;
@@ -73,6 +79,8 @@ class MemoryHostFiles : public HostFiles {
   Handle next_handle_ = 1;
   int stagings_made_ = 0;
   bool write_protected_ = false;
+  bool append_only_ = false;
+  std::vector<std::string> leftovers_;
   std::optional<std::size_t> space_left_;
 };
 

@@ -20,7 +20,9 @@ int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
     rows_during_pause = display.Rows();
     palette_during_pause = display.shown.Registers();
   };
-  return RunProgram(console, files);
+  int status = RunProgram(console, files);
+  notices = files.TakeNotices();
+  return status;
 }
 
 }  // namespace deadkeys

@@ -34,6 +34,7 @@ class RunFixture : public ::testing::Test {
   TempDrive drive;
   FakeDisplay display;
   FakeTimer timer;
+  std::vector<std::string> notices;            // what the run leaves to say after it
   std::vector<std::string> rows_during_pause;  // the screen when the pause began
   Screen::Palette palette_during_pause{};
 };

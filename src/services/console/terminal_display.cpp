@@ -4,16 +4,11 @@
 #include <utility>
 
 #include "services/text/cp437.h"
+#include "services/screen/terminal_sequences.h"
 
 namespace deadkeys {
 
 namespace {
-
-constexpr std::string_view kEnterAlternateScreen = "\x1b[?1049h";
-constexpr std::string_view kLeaveAlternateScreen = "\x1b[?1049l";
-constexpr std::string_view kHideCursor = "\x1b[?25l";
-constexpr std::string_view kShowCursor = "\x1b[?25h";
-constexpr std::string_view kResetColours = "\x1b[0m";
 
 std::string EnvironmentValue(const char* name) {
   const char* value = std::getenv(name);
@@ -28,8 +23,8 @@ TerminalSettings TerminalSettings::FromEnvironment() {
   return TerminalSettings{EnvironmentValue("TERM"), true_colour ? ColourDepth::kTrueColour : ColourDepth::k256};
 }
 
-TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalDisplayHooks hooks)
-    : port_(port), settings_(std::move(settings)), hooks_(std::move(hooks)) {}
+TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalState& state)
+    : port_(port), settings_(std::move(settings)), state_(state) {}
 
 bool TerminalDisplay::CanTakeGraphicsMode() {
   if (settings_.term.empty() || settings_.term == "dumb") return false;
@@ -40,16 +35,13 @@ bool TerminalDisplay::CanTakeGraphicsMode() {
 void TerminalDisplay::EnterGraphicsMode() {
   if (mode_ != Mode::kStartUp) return;
   window_ = port_.Size().value_or(WindowSize{});
-  if (hooks_.graphics_shown) hooks_.graphics_shown(true);
+  state_.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
   mode_ = Mode::kGraphics;
   // The first frame paints the whole window in the screen's own background.
   GridFrame blank = GridFrame::Of(Screen());
-  std::string out(kEnterAlternateScreen);
-  out += kHideCursor;
-  out += RenderWholeWindow(blank, window_, settings_.depth);
   cursor_visible_ = false;
   shown_ = blank;
-  port_.Write(out);
+  port_.Write(RenderWholeWindow(blank, window_, settings_.depth));
 }
 
 void TerminalDisplay::Show(const Screen& screen) {
@@ -75,9 +67,9 @@ void TerminalDisplay::WriteFrame(const std::string& changes) {
   // The cursor hides while cells are drawn so that it never flickers across the window.
   std::string out;
   bool hide_first = cursor_visible_ && (!changes.empty() || !waiting_for_key_);
-  if (hide_first) out += kHideCursor;
+  if (hide_first) out += sequences::kHideCursor;
   out += changes;
-  if (waiting_for_key_ && (hide_first || !cursor_visible_)) out += kShowCursor;
+  if (waiting_for_key_ && (hide_first || !cursor_visible_)) out += sequences::kShowCursor;
   cursor_visible_ = waiting_for_key_;
   if (!out.empty()) port_.Write(out);
 }
@@ -95,14 +87,7 @@ void TerminalDisplay::EndOfRun(const std::vector<ByteString>& lasting_rows) {
   if (mode_ == Mode::kEnded) return;
   bool was_shown = mode_ == Mode::kGraphics;
   mode_ = Mode::kEnded;
-  if (was_shown) {
-    std::string out(kResetColours);
-    out += kShowCursor;
-    out += kLeaveAlternateScreen;
-    port_.Write(out);
-    if (hooks_.graphics_shown) hooks_.graphics_shown(false);
-  }
-  if (hooks_.restore_terminal) hooks_.restore_terminal();
+  state_.RestoreAll();
   if (!was_shown) return;
   std::string lines;
   for (const ByteString& row : lasting_rows) lines += Line(row);

@@ -3,12 +3,12 @@
 // terminal uses it; the host gives it the port it writes to.
 #pragma once
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "services/host/display.h"
+#include "services/host/terminal_state.h"
 #include "services/screen/terminal_frame.h"
 #include "services/screen/vga_colours.h"
 
@@ -34,20 +34,14 @@ struct TerminalSettings {
   static TerminalSettings FromEnvironment();
 };
 
-struct TerminalDisplayHooks {
-  // Told true before the alternate screen is entered, false once it is left, so that an
-  // ending signal knows what to undo.
-  std::function<void(bool shown)> graphics_shown;
-  // Gives the terminal its start-up settings back.
-  std::function<void()> restore_terminal;
-};
-
 class TerminalDisplay : public Display {
  public:
   static constexpr int kMinimumRows = Screen::kRows;
   static constexpr int kMinimumColumns = Screen::kColumns;
 
-  TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalDisplayHooks hooks = {});
+  // The alternate screen, the hidden cursor and the colours are taken through `state`, which
+  // gives them back (and whatever else the run changed) at the end of the run.
+  TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalState& state);
 
   bool CanTakeGraphicsMode() override;
   void EnterGraphicsMode() override;
@@ -68,7 +62,7 @@ class TerminalDisplay : public Display {
 
   TerminalPort& port_;
   TerminalSettings settings_;
-  TerminalDisplayHooks hooks_;
+  TerminalState& state_;
   Mode mode_ = Mode::kStartUp;
   WindowSize window_;
   std::optional<GridFrame> shown_;  // what the window shows; none before the first frame

@@ -1,14 +1,12 @@
 #include "services/console/transcript_display.h"
 
 #include <string>
-#include <utility>
 
 #include "services/text/cp437.h"
 
 namespace deadkeys {
 
-TranscriptDisplay::TranscriptDisplay(TextOutput& output, std::function<void()> at_end)
-    : output_(output), at_end_(std::move(at_end)) {}
+TranscriptDisplay::TranscriptDisplay(TextOutput& output, TerminalState& state) : output_(output), state_(state) {}
 
 void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (broken_) return;
@@ -17,9 +15,6 @@ void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (!output_.Write(Cp437ToUtf8(row.View()) + "\n")) broken_ = true;
 }
 
-void TranscriptDisplay::EndOfRun(const std::vector<ByteString>&) {
-  if (at_end_) at_end_();
-  at_end_ = nullptr;
-}
+void TranscriptDisplay::EndOfRun(const std::vector<ByteString>&) { state_.RestoreAll(); }
 
 }  // namespace deadkeys

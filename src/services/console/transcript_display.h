@@ -2,17 +2,16 @@
 // only each finished row as a line of UTF-8 text, in writing order.
 #pragma once
 
-#include <functional>
-
 #include "services/host/display.h"
+#include "services/host/terminal_state.h"
 #include "services/host/text_output.h"
 
 namespace deadkeys {
 
 class TranscriptDisplay : public Display {
  public:
-  // `at_end` runs at the end of the run (to give a terminal on the input its settings back).
-  explicit TranscriptDisplay(TextOutput& output, std::function<void()> at_end = {});
+  // `state` is given back at the end of the run (a terminal on the input is in raw mode).
+  TranscriptDisplay(TextOutput& output, TerminalState& state);
 
   bool CanTakeGraphicsMode() override { return true; }
   void EnterGraphicsMode() override {}
@@ -23,7 +22,7 @@ class TranscriptDisplay : public Display {
 
  private:
   TextOutput& output_;
-  std::function<void()> at_end_;
+  TerminalState& state_;
   bool broken_ = false;  // the reader went away: the rest is dropped
 };
 

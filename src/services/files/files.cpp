@@ -128,8 +128,27 @@ void FileServices::CloseFile(int file_number) {
     RaiseOnFailure(host_.Close(file.handle));
     return;
   }
-  RaiseOnFailure(host_.CommitStaging(file.handle));
-  RaiseOnFailure(host_.SyncFolder(file.host_path));
+  HostStatus committed = host_.CommitStaging(file.handle);
+  NoteLeftovers();
+  RaiseOnFailure(committed);
+  if (HostStatus synced = host_.SyncFolder(file.host_path); synced != kHostOk) {
+    notices_.push_back("the new file " + file.host_path + " is in place, but its folder could not be flushed "
+                       "to disk (error " + std::to_string(synced) + "): run sync, or a crash now may still "
+                       "undo the update");
+  }
+}
+
+void FileServices::NoteLeftovers() {
+  for (const std::string& leftover : host_.TakeLeftovers()) {
+    notices_.push_back("the staging file " + leftover + " could not be removed; the file beside it is as it "
+                       "was: remove the staging file by hand");
+  }
+}
+
+std::vector<std::string> FileServices::TakeNotices() {
+  std::vector<std::string> taken;
+  taken.swap(notices_);
+  return taken;
 }
 
 void FileServices::CloseAll() {
@@ -143,6 +162,7 @@ void FileServices::CloseAll() {
     }
     slot.reset();
   }
+  NoteLeftovers();
 }
 
 }  // namespace deadkeys

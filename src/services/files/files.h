@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "services/text/byte_string.h"
 #include "services/host/host_files.h"
@@ -40,12 +41,17 @@ class FileServices {
   ByteString ReadLine(int file_number);
   void WriteBytes(int file_number, const ByteString& bytes);
   // Closing an output file puts the new version in place of the old one; when that fails the
-  // old file stays as it was, unless the failure came after the rename (the folder flush).
+  // old file stays as it was. Once the new version is in place the rewrite has happened: a
+  // folder that cannot be flushed after it is a notice, not a failure.
   // A number that is not open is ignored.
   void CloseFile(int file_number);
   // The end of the run: every file closed; an output file that was not closed is discarded,
   // leaving the old file as it was. Raises nothing.
   void CloseAll();
+  // What the user must be told after the run that did not fail it (in English, naming the
+  // host file and what to do): a folder not flushed after a rewrite, a staging file that
+  // could not be removed. Cleared by the call.
+  std::vector<std::string> TakeNotices();
 
  private:
   struct OpenedFile {
@@ -64,10 +70,12 @@ class FileServices {
   HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
   // Adds the next chunk of the file to what ReadLine has not taken yet.
   void ReadAhead(OpenedFile& file);
+  void NoteLeftovers();
 
   HostFiles& host_;
   std::string drive_c_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
+  std::vector<std::string> notices_;
 };
 
 }  // namespace deadkeys

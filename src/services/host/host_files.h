@@ -52,6 +52,10 @@ class HostFiles {
   virtual HostStatus SyncFolder(const std::string& target) = 0;
   // Closes and removes a staging file that will not be committed; the handle is released.
   virtual HostStatus DiscardStaging(Handle handle) = 0;
+  // The staging files that could not be removed (a failed commit or a discard in a folder
+  // that forbids removing, for instance) since the last call, by host path, so that the user
+  // can be told to remove them.
+  virtual std::vector<std::string> TakeLeftovers() = 0;
 
   // Whether two host paths name one existing file, links followed: kbdtable never writes its
   // output over the layout it reads. A host without links compares the paths.

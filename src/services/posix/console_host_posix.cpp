@@ -13,17 +13,22 @@ namespace deadkeys {
 struct PosixConsoleHost::State {
   State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd), output(output_fd) {
     if (isatty(output_fd)) {
-      TerminalDisplayHooks hooks{[this](bool shown) { session.SetGraphicsShown(shown); },
-                                 [this] { session.RestoreInput(); }};
-      terminal_display = std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), hooks);
+      terminal_display =
+          std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(output, [this] { session.RestoreInput(); });
+      transcript = std::make_unique<TranscriptDisplay>(output, session);
     }
     ResizeWatch resize{session.ResizeWakeFd(), [this] { HandleResize(); }};
     std::function<void(bool)> waiting;
     if (terminal_display) waiting = [this](bool w) { terminal_display->SetWaitingForKey(w); };
-    auto source = session.InputIsTerminal() ? KeyDecoder::Source::kTerminal : KeyDecoder::Source::kPipe;
-    keyboard = std::make_unique<PosixKeyboard>(input_fd, source, resize, waiting);
+    auto source = KeyDecoder::Source::kPipe;
+    std::function<void()> terminal_gone;
+    if (session.InputIsTerminal()) {
+      source = KeyDecoder::Source::kTerminal;
+      // A closed terminal whose hangup did not end the run (hangups ignored) ends it now.
+      terminal_gone = [] { TerminalSession::EndAsSignalled(SIGHUP); };
+    }
+    keyboard = std::make_unique<PosixKeyboard>(input_fd, source, resize, waiting, terminal_gone);
     timer = std::make_unique<PosixTimer>(resize);
   }
 

@@ -39,6 +39,7 @@ HostStatus FromErrno(int error) {
       return kWriteProtected;
     case ENOSPC:
     case EDQUOT:
+    case EFBIG:  // over the file-size limit: as good as a full disk
       return kDiskFull;
     case EIO:
       return kMediaError;
@@ -95,14 +96,6 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// Removes a staging file by name and tells the signal handler to forget it, as one step.
-void ForgetStagingFile(const std::string& staging_path) {
-  EndingSignalsHeld held;
-  unlink(staging_path.c_str());
-  ClearSignalCleanupFile();
-  staging_in_use = false;
-}
-
 // A file being replaced must be a writable regular file: a read-only one stays as it is.
 HostStatus CheckReplaceable(const std::string& final_path, struct stat* old, bool* has_old) {
   *has_old = stat(final_path.c_str(), old) == 0;
@@ -113,7 +106,8 @@ HostStatus CheckReplaceable(const std::string& final_path, struct stat* old, boo
 }
 
 // The new file gets the old one's owner (where allowed) and permission bits, or the bits a
-// newly created file would get.
+// newly created file would get. Applied after the last write: an unprivileged write clears
+// the set-user-id and set-group-id bits.
 HostStatus TakeOverMode(int fd, const struct stat* old) {
   if (old == nullptr) {
     return fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? kHostOk : LastError();
@@ -253,11 +247,7 @@ HostStatus PosixHostFiles::CreateStaging(const std::string& target, Handle* hand
   if (status != kHostOk) return status;
 
   open_.insert(fd);
-  stagings_[fd] = Staging{staging_path, final_path};
-  if (HostStatus mode = TakeOverMode(fd, has_old ? &old : nullptr); mode != kHostOk) {
-    RemoveStaging(fd);
-    return mode;
-  }
+  stagings_[fd] = Staging{staging_path, final_path, has_old ? std::optional<struct stat>(old) : std::nullopt};
   *handle = fd;
   return kHostOk;
 }
@@ -271,8 +261,9 @@ HostStatus PosixHostFiles::Write(Handle handle, std::string_view bytes) {
 HostStatus PosixHostFiles::CommitStaging(Handle handle) {
   auto found = stagings_.find(handle);
   if (found == stagings_.end()) return kBadFileNumber;
-  if (fsync(handle) != 0) {
-    HostStatus status = LastError();
+  HostStatus mode = TakeOverMode(handle, found->second.old ? &*found->second.old : nullptr);
+  if (mode != kHostOk || fsync(handle) != 0) {
+    HostStatus status = mode != kHostOk ? mode : LastError();
     RemoveStaging(handle);
     return status;
   }
@@ -291,7 +282,9 @@ HostStatus PosixHostFiles::CommitStaging(Handle handle) {
     EndingSignalsHeld held;
     if (rename(staging.staging_path.c_str(), staging.final_path.c_str()) != 0) {
       status = LastError();
-      unlink(staging.staging_path.c_str());
+      if (unlink(staging.staging_path.c_str()) != 0 && errno != ENOENT) {
+        leftovers_.push_back(staging.staging_path);
+      }
     }
     ClearSignalCleanupFile();
     staging_in_use = false;
@@ -309,6 +302,19 @@ HostStatus PosixHostFiles::SyncFolder(const std::string& target) {
   if (fsync(fd) != 0 && errno != EINVAL) status = LastError();
   close(fd);
   return status;
+}
+
+void PosixHostFiles::ForgetStagingFile(const std::string& staging_path) {
+  EndingSignalsHeld held;
+  if (unlink(staging_path.c_str()) != 0 && errno != ENOENT) leftovers_.push_back(staging_path);
+  ClearSignalCleanupFile();
+  staging_in_use = false;
+}
+
+std::vector<std::string> PosixHostFiles::TakeLeftovers() {
+  std::vector<std::string> taken;
+  taken.swap(leftovers_);
+  return taken;
 }
 
 HostStatus PosixHostFiles::DiscardStaging(Handle handle) {

@@ -3,9 +3,13 @@
 // file that is flushed and renamed over the old one.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "services/host/host_files.h"
 
@@ -34,19 +38,25 @@ class PosixHostFiles : public HostFiles {
   HostStatus CommitStaging(Handle handle) override;
   HostStatus SyncFolder(const std::string& target) override;
   HostStatus DiscardStaging(Handle handle) override;
+  std::vector<std::string> TakeLeftovers() override;
   bool SameFile(const std::string& a, const std::string& b) override;
 
  private:
   struct Staging {
     std::string staging_path;
     std::string final_path;  // the target with symbolic links followed
+    std::optional<struct stat> old;  // the file it replaces, when there is one
   };
   HostStatus OpenChecked(const std::string& path, int flags, bool writing, Handle* handle);
   HostStatus RemoveStaging(Handle handle);
+  // Removes a staging file by name and tells the signal handler to forget it, as one step; a
+  // file that stays is noted as a leftover.
+  void ForgetStagingFile(const std::string& staging_path);
 
   // Handles are file descriptors; only those opened here are accepted.
   std::set<Handle> open_;
   std::map<Handle, Staging> stagings_;
+  std::vector<std::string> leftovers_;
 };
 
 }  // namespace deadkeys

@@ -13,8 +13,13 @@ constexpr std::size_t kChunkSize = 4096;
 }  // namespace
 
 PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize,
-                             std::function<void(bool waiting)> waiting)
-    : fd_(fd), decoder_(source), resize_(std::move(resize)), waiting_(std::move(waiting)) {}
+                             std::function<void(bool waiting)> waiting, std::function<void()> terminal_gone)
+    : fd_(fd),
+      is_terminal_(source == KeyDecoder::Source::kTerminal),
+      decoder_(source),
+      resize_(std::move(resize)),
+      waiting_(std::move(waiting)),
+      terminal_gone_(std::move(terminal_gone)) {}
 
 Key PosixKeyboard::ReadKey() {
   while (!decoder_.HasKey()) {
@@ -61,6 +66,7 @@ void PosixKeyboard::ReadChunk() {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
   } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
     // End of file, or a terminal that went away (EIO): no key will ever come.
+    if (is_terminal_ && terminal_gone_) terminal_gone_();
     decoder_.EndOfInput();
   }
 }

@@ -17,8 +17,11 @@ class PosixKeyboard : public Keyboard {
   static constexpr std::chrono::milliseconds kSequenceWait{40};
 
   // `waiting` is told true when a read must wait for the user, false when a key came.
+  // `terminal_gone` is told when a terminal's input ends (it was closed or hung up), which
+  // unlike the end of a pipe means nobody is there any more; should it return, the input
+  // ends as a pipe's does.
   PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize = {},
-                std::function<void(bool waiting)> waiting = {});
+                std::function<void(bool waiting)> waiting = {}, std::function<void()> terminal_gone = {});
 
   Key ReadKey() override;
 
@@ -32,9 +35,11 @@ class PosixKeyboard : public Keyboard {
   void SetWaiting(bool waiting);
 
   int fd_;
+  bool is_terminal_;
   KeyDecoder decoder_;
   ResizeWatch resize_;
   std::function<void(bool)> waiting_;
+  std::function<void()> terminal_gone_;
   bool waiting_shown_ = false;
 };
 

@@ -5,16 +5,43 @@
 
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 namespace deadkeys {
 
 namespace {
+
 char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-// Which ending signals this file took over from their default action while a file is recorded.
-bool taken_over[std::size(kEndingSignals)] = {};
+
+std::vector<int> ListEndingSignals() {
+  std::vector<int> signals = {SIGHUP, SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+                              SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS};
+  // Those only some systems have; SIGIO and SIGPOLL are one signal where both exist.
+#ifdef SIGIO
+  signals.push_back(SIGIO);
+#elif defined(SIGPOLL)
+  signals.push_back(SIGPOLL);
+#endif
+#ifdef SIGPWR
+  signals.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  signals.push_back(SIGSTKFLT);
+#endif
+#ifdef SIGEMT
+  signals.push_back(SIGEMT);
+#endif
+#ifdef SIGLOST
+  signals.push_back(SIGLOST);
+#endif
+#ifdef SIGRTMIN
+  for (int real_time = SIGRTMIN; real_time <= SIGRTMAX; ++real_time) signals.push_back(real_time);
+#endif
+  return signals;
+}
+
+// The signals this file took over from their default action while a file is recorded.
+std::vector<int> taken_over;
 
 extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   RemoveSignalCleanupFile();
@@ -22,39 +49,50 @@ extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   raise(signal_number);  // delivered, with its default action, once the handler returns
 }
 
-void TakeOverDefaultActions() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    struct sigaction old {};
-    if (taken_over[i] || sigaction(kEndingSignals[i], nullptr, &old) != 0) continue;
-    if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveCleanupFileAndResignal;
-    sigemptyset(&action.sa_mask);
-    taken_over[i] = sigaction(kEndingSignals[i], &action, nullptr) == 0;
-  }
+void TakeOver(int signal_number) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = RemoveCleanupFileAndResignal;
+  sigemptyset(&action.sa_mask);
+  if (sigaction(signal_number, &action, nullptr) == 0) taken_over.push_back(signal_number);
 }
 
-void GiveBackDefaultActions() {
-  for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
-    if (taken_over[i]) signal(kEndingSignals[i], SIG_DFL);
-    taken_over[i] = false;
-  }
-}
 }  // namespace
+
+const std::vector<int>& EndingSignals() {
+  static const std::vector<int> signals = ListEndingSignals();
+  return signals;
+}
+
+const std::vector<int>& FaultSignals() {
+  static const std::vector<int> signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+  return signals;
+}
+
+const std::vector<int>& StopSignals() {
+  static const std::vector<int> signals = {SIGTSTP, SIGTTIN, SIGTTOU};
+  return signals;
+}
 
 bool SetSignalCleanupFile(const std::string& path) {
   if (path.size() >= sizeof(cleanup_path)) return false;
   EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
-  TakeOverDefaultActions();
+  if (taken_over.empty()) {
+    for (int signal_number : EndingSignals()) TakeOver(signal_number);
+    for (int signal_number : FaultSignals()) TakeOver(signal_number);
+  }
   return true;
 }
 
 void ClearSignalCleanupFile() {
   EndingSignalsHeld held;
   cleanup_set = 0;
-  GiveBackDefaultActions();
+  for (int signal_number : taken_over) signal(signal_number, SIG_DFL);
+  taken_over.clear();
 }
 
 void RemoveSignalCleanupFile() {
@@ -62,11 +100,21 @@ void RemoveSignalCleanupFile() {
   cleanup_set = 0;
 }
 
+sigset_t EndingSignalsHeld::Held() {
+  static const sigset_t held = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal_number : EndingSignals()) sigaddset(&set, signal_number);
+    for (int signal_number : StopSignals()) sigaddset(&set, signal_number);
+    sigaddset(&set, SIGCONT);
+    return set;
+  }();
+  return held;
+}
+
 EndingSignalsHeld::EndingSignalsHeld() {
-  sigset_t ending;
-  sigemptyset(&ending);
-  for (int signal_number : kEndingSignals) sigaddset(&ending, signal_number);
-  sigprocmask(SIG_BLOCK, &ending, &saved_);
+  sigset_t held = Held();
+  sigprocmask(SIG_BLOCK, &held, &saved_);
 }
 
 EndingSignalsHeld::~EndingSignalsHeld() {

@@ -1,29 +1,43 @@
-// The one file a signal must not leave behind: the staging file of a rewrite in progress.
-// Kept in static storage so that a signal handler can remove it safely.
+// Which signals end or stop a run, and the one file a signal must not leave behind: the staging
+// file of a rewrite in progress, kept in static storage so that a signal handler can remove it.
 #pragma once
 
 #include <signal.h>
 
 #include <string>
+#include <vector>
 
 namespace deadkeys {
 
+// Every catchable signal whose default action ends the process and that a run answers as it
+// does SIGTERM (terminal restored, staging file removed, exit 128 + N): real-time ones too,
+// but not the faults, SIGPIPE or SIGXFSZ.
+const std::vector<int>& EndingSignals();
+// The faults (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT): cleaned up after, then re-raised.
+const std::vector<int>& FaultSignals();
+// SIGTSTP, SIGTTIN and SIGTTOU: the terminal is given back before the process stops.
+const std::vector<int>& StopSignals();
+
 // Records the staging file; a path too long to record is refused (returns false). An ending
-// signal the program has no handler for (kbdtable has none) then removes the file before it
-// ends the program as it would have; clearing gives that signal its default action back.
+// signal or a fault the program has no handler for (kbdtable has none) then removes the file
+// before it ends the program as it would have; clearing gives those their default back.
 bool SetSignalCleanupFile(const std::string& path);
 void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.
 void RemoveSignalCleanupFile();
 
-// Holds back the ending signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT) while it lives, so that a
-// step such as the rename of a staging file and the forgetting of its name is never cut in two.
+// Holds back the ending and stopping signals and SIGCONT while it lives, so that a step such
+// as the rename of a staging file and the forgetting of its name, or a change of the terminal
+// and the pushing of its undo step, is never cut in two by a handler.
 class EndingSignalsHeld {
  public:
   EndingSignalsHeld();
   ~EndingSignalsHeld();
   EndingSignalsHeld(const EndingSignalsHeld&) = delete;
   EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+  // The signals it holds back.
+  static sigset_t Held();
 
  private:
   sigset_t saved_;

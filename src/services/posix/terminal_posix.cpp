@@ -6,9 +6,13 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstring>
 #include <stdexcept>
+#include <string_view>
 
 #include "services/posix/signal_cleanup_posix.h"
+#include "services/posix/write_all_posix.h"
+#include "services/screen/terminal_sequences.h"
 
 namespace deadkeys {
 
@@ -19,51 +23,173 @@ volatile std::sig_atomic_t session_active = 0;
 int input_fd = -1;
 int output_fd = -1;
 termios saved_input{};
-volatile std::sig_atomic_t input_saved = 0;
-volatile std::sig_atomic_t graphics_shown = 0;
-volatile std::sig_atomic_t resize_pending = 0;
+termios raw_input{};
+volatile std::sig_atomic_t repaint_pending = 0;
 int wake_read_fd = -1;
 int wake_write_fd = -1;
 
-// Colours back to normal, cursor shown, normal screen back.
-constexpr char kLeaveGraphics[] = "\x1b[0m\x1b[?25h\x1b[?1049l";
+// The undo stack: the changes made, oldest first. Changed only with the signals held.
+constexpr int kMaxChanges = 4;  // one of each TerminalChange
+TerminalChange pushed[kMaxChanges];
+volatile std::sig_atomic_t pushed_count = 0;
+// Set while a stopped (or stopping) run has given the terminal back; the changes stay pushed
+// so that a continue can make them again.
+volatile std::sig_atomic_t given_back = 0;
 
-void WriteLeaveGraphics() {
-  ssize_t ignored = write(output_fd, kLeaveGraphics, sizeof kLeaveGraphics - 1);
-  (void)ignored;  // nothing better to do on the way out
-}
+// A few sequences gathered into one write; async-signal-safe (WriteAll uses only write and
+// poll).
+class SequenceBuffer {
+ public:
+  void Add(const char* sequence) {
+    std::size_t length = std::strlen(sequence);
+    if (used_ + length > sizeof bytes_) Flush();
+    std::memcpy(bytes_ + used_, sequence, length);
+    used_ += length;
+  }
+  void Flush() {
+    WriteAll(output_fd, std::string_view(bytes_, used_));  // a terminal gone: nobody to tell
+    used_ = 0;
+  }
+
+ private:
+  char bytes_[64];
+  std::size_t used_ = 0;
+};
 
 // Retried when a signal interrupts it; safe in a signal handler.
-void ApplyInputSettings(const termios& settings) {
+void SetInput(const termios& settings) {
   while (tcsetattr(input_fd, TCSANOW, &settings) != 0 && errno == EINTR) {
   }
 }
 
-void RestoreInputSettings() { ApplyInputSettings(saved_input); }
+// Each change as the terminal is told it, and its undo; raw input is the keyboard's settings
+// instead of a sequence.
+struct ChangeSequences {
+  const char* make;
+  const char* undo;
+};
 
-extern "C" void OnEndingSignal(int signal_number) {
-  RemoveSignalCleanupFile();
-  if (graphics_shown) WriteLeaveGraphics();
-  if (input_saved) RestoreInputSettings();
-  _exit(128 + signal_number);
+ChangeSequences SequencesOf(TerminalChange change) {
+  switch (change) {
+    case TerminalChange::kRawInput:
+      break;
+    case TerminalChange::kAlternateScreen:
+      return {sequences::kEnterAlternateScreen, sequences::kLeaveAlternateScreen};
+    case TerminalChange::kHiddenCursor:
+      return {sequences::kHideCursor, sequences::kShowCursor};
+    case TerminalChange::kColours:
+      return {"", sequences::kResetColours};  // the frames set them
+  }
+  return {"", ""};
 }
 
-extern "C" void OnWindowResize(int) {
-  int saved_errno = errno;
-  resize_pending = 1;
+void Make(TerminalChange change, SequenceBuffer& out) {
+  if (change == TerminalChange::kRawInput) {
+    out.Flush();  // what was asked before it goes first
+    SetInput(raw_input);
+  } else {
+    out.Add(SequencesOf(change).make);
+  }
+}
+
+void Undo(TerminalChange change, SequenceBuffer& out) {
+  if (change == TerminalChange::kRawInput) {
+    out.Flush();
+    SetInput(saved_input);
+  } else {
+    out.Add(SequencesOf(change).undo);
+  }
+}
+
+// Undoes every pushed change, last first, leaving them pushed; async-signal-safe.
+void UndoPushed() {
+  if (given_back) return;
+  SequenceBuffer out;
+  for (int i = pushed_count - 1; i >= 0; --i) Undo(pushed[i], out);
+  out.Flush();
+}
+
+void WakeForRepaint() {
+  repaint_pending = 1;
   if (wake_write_fd >= 0) {
     char wake = 0;
     ssize_t ignored = write(wake_write_fd, &wake, 1);  // a full pipe is already awake
     (void)ignored;
   }
+}
+
+// After a stop: the changes again, oldest first, once the run is back in the foreground (in
+// the background it would only stop again, or take the terminal from the shell).
+void RemakeIfForeground() {
+  if (!given_back) return;
+  int terminal = isatty(output_fd) ? output_fd : input_fd;
+  // A terminal that is not ours to control (no job control on it) is taken back at once.
+  pid_t foreground = tcgetpgrp(terminal);
+  if (foreground != -1 && foreground != getpgrp()) return;
+  SequenceBuffer out;
+  for (int i = 0; i < pushed_count; ++i) Make(pushed[i], out);
+  out.Flush();
+  given_back = 0;
+  WakeForRepaint();
+}
+
+extern "C" void OnEndingSignal(int signal_number) {
+  RemoveSignalCleanupFile();
+  UndoPushed();
+  _exit(128 + signal_number);
+}
+
+void TakeDefaultAndRaise(int signal_number) {
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(signal_number, &default_action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal_number);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal_number);
+}
+
+extern "C" void OnFault(int signal_number) {
+  RemoveSignalCleanupFile();
+  UndoPushed();
+  // The default action (a core dump, where allowed) tells what went wrong; a fault that
+  // raise() does not end comes back as soon as the handler returns.
+  TakeDefaultAndRaise(signal_number);
+}
+
+extern "C" void OnStop(int signal_number) {
+  int saved_errno = errno;
+  UndoPushed();
+  given_back = 1;
+  struct sigaction ours {};
+  sigaction(signal_number, nullptr, &ours);
+  TakeDefaultAndRaise(signal_number);  // stops here until continued
+  sigaction(signal_number, &ours, nullptr);
+  RemakeIfForeground();  // when SIGCONT is ignored and so has not done it
   errno = saved_errno;
 }
 
-bool IsEndingSignal(int signal_number) { return signal_number != SIGWINCH && signal_number != SIGPIPE; }
+extern "C" void OnContinue(int) {
+  int saved_errno = errno;
+  if (given_back) {
+    RemakeIfForeground();
+  } else {
+    WakeForRepaint();  // stopped by SIGSTOP: others may have drawn over the window
+  }
+  errno = saved_errno;
+}
+
+extern "C" void OnWindowResize(int) {
+  int saved_errno = errno;
+  WakeForRepaint();
+  errno = saved_errno;
+}
 
 void OpenWakePipe() {
   int fds[2];
-  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;  // resizes then wake only via EINTR
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return;  // repaints then wake only via EINTR
   wake_read_fd = fds[0];
   wake_write_fd = fds[1];
 }
@@ -82,12 +208,23 @@ bool DrainWakePipe() {
 }
 
 termios RawSettings(termios settings) {
-  // Every key as it is typed, unechoed; Ctrl-C, Ctrl-S, Ctrl-V and CR arrive as their bytes.
+  // Every key as it is typed, unechoed; Ctrl-C, Ctrl-S, Ctrl-V, Ctrl-Z and CR arrive as their
+  // bytes.
   settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;
   return settings;
+}
+
+struct sigaction ActionOf(void (*handler)(int), int flags) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  // No handler runs inside another that touches the same state.
+  action.sa_mask = EndingSignalsHeld::Held();
+  sigaddset(&action.sa_mask, SIGWINCH);
+  return action;
 }
 
 }  // namespace
@@ -97,77 +234,90 @@ TerminalSession::TerminalSession(int input, int output) {
   session_active = 1;
   input_fd = input;
   output_fd = output;
-  graphics_shown = 0;
-  resize_pending = 0;
+  pushed_count = 0;
+  given_back = 0;
+  repaint_pending = 0;
   OpenWakePipe();
   // Handlers first: from the moment the settings change, a signal must be able to undo it.
   InstallHandlers();
   termios settings{};
   if (isatty(input_fd) && tcgetattr(input_fd, &settings) == 0) {
     saved_input = settings;
-    input_saved = 1;
+    raw_input = RawSettings(settings);
     input_is_terminal_ = true;
     // TCSANOW, not TCSAFLUSH: keys typed before the start are answers too.
-    termios raw = RawSettings(settings);
-    ApplyInputSettings(raw);
+    Apply({TerminalChange::kRawInput});
   }
 }
 
 TerminalSession::~TerminalSession() {
-  {
-    EndingSignalsHeld held;
-    if (graphics_shown) WriteLeaveGraphics();
-    graphics_shown = 0;
-    RestoreInput();
-  }
+  RestoreAll();
   RestoreHandlers();
   CloseWakePipe();
   session_active = 0;
 }
 
-void TerminalSession::SetGraphicsShown(bool shown) { graphics_shown = shown ? 1 : 0; }
+void TerminalSession::Apply(std::initializer_list<TerminalChange> changes) {
+  EndingSignalsHeld held;
+  SequenceBuffer out;
+  for (TerminalChange change : changes) {
+    bool already = false;
+    for (int i = 0; i < pushed_count; ++i) already = already || pushed[i] == change;
+    if (already || pushed_count == kMaxChanges) continue;
+    pushed[pushed_count] = change;
+    pushed_count = pushed_count + 1;
+    if (!given_back) Make(change, out);
+  }
+  out.Flush();
+}
 
-void TerminalSession::RestoreInput() {
-  if (!input_saved) return;
-  RestoreInputSettings();
-  input_saved = 0;
+void TerminalSession::RestoreAll() {
+  EndingSignalsHeld held;
+  UndoPushed();
+  pushed_count = 0;
+  given_back = 0;
 }
 
 int TerminalSession::ResizeWakeFd() const { return wake_read_fd; }
 
 bool TerminalSession::TakeResize() {
-  // Drained before the flag is read: a resize that comes in between is seen now or next time.
+  // Drained before the flag is read: a repaint asked for in between is seen now or next time.
   bool drained = DrainWakePipe();
-  bool flagged = resize_pending != 0;
-  resize_pending = 0;
+  bool flagged = repaint_pending != 0;
+  repaint_pending = 0;
   return drained || flagged;
 }
 
+void TerminalSession::EndAsSignalled(int signal_number) {
+  EndingSignalsHeld held;
+  OnEndingSignal(signal_number);
+  _exit(128 + signal_number);  // not reached
+}
+
 void TerminalSession::InstallHandlers() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) {
-    int signal_number = kSignals[i];
-    sigaction(signal_number, nullptr, &old_actions_[i]);
-    struct sigaction action {};
-    sigemptyset(&action.sa_mask);
-    if (signal_number == SIGPIPE) {
-      action.sa_handler = SIG_IGN;  // a closed pipe shows as a failed write instead
-    } else if (signal_number == SIGWINCH) {
-      action.sa_handler = OnWindowResize;
-      action.sa_flags = SA_RESTART;
-    } else {
-      // A signal ignored at start (nohup, a background job) stays ignored.
-      if (old_actions_[i].sa_handler == SIG_IGN) continue;
-      action.sa_handler = OnEndingSignal;
-      for (int other : kSignals) {
-        if (IsEndingSignal(other)) sigaddset(&action.sa_mask, other);
-      }
-    }
+  auto take = [this](int signal_number, const struct sigaction& action, bool unless_ignored) {
+    struct sigaction old {};
+    if (sigaction(signal_number, nullptr, &old) != 0) return;  // not a signal on this system
+    // A signal ignored at start (nohup, a background job) stays ignored.
+    if (unless_ignored && old.sa_handler == SIG_IGN) return;
+    old_actions_.emplace_back(signal_number, old);
     sigaction(signal_number, &action, nullptr);
-  }
+  };
+  struct sigaction ignore = ActionOf(SIG_IGN, 0);
+  take(SIGPIPE, ignore, false);  // a closed pipe shows as a failed write instead
+  take(SIGXFSZ, ignore, false);  // a file over the size limit too: the disk is full
+  for (int signal_number : EndingSignals()) take(signal_number, ActionOf(OnEndingSignal, 0), true);
+  for (int signal_number : FaultSignals()) take(signal_number, ActionOf(OnFault, 0), true);
+  for (int signal_number : StopSignals()) take(signal_number, ActionOf(OnStop, SA_RESTART), true);
+  take(SIGCONT, ActionOf(OnContinue, SA_RESTART), true);
+  take(SIGWINCH, ActionOf(OnWindowResize, SA_RESTART), false);
 }
 
 void TerminalSession::RestoreHandlers() {
-  for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_actions_[i], nullptr);
+  for (auto it = old_actions_.rbegin(); it != old_actions_.rend(); ++it) {
+    sigaction(it->first, &it->second, nullptr);
+  }
+  old_actions_.clear();
 }
 
 }  // namespace deadkeys

@@ -1,44 +1,55 @@
-// The host's hold on its terminal for the length of a run: the keyboard's terminal in raw
-// mode, and the signal handlers that give the terminal back as it was on every way out.
+// The host's hold on its terminal for the length of a run: the owner of the terminal's state
+// (raw mode, alternate screen, hidden cursor, colours) and the signal handlers that give it
+// back on every way out, and take it again when a stopped run is continued.
 #pragma once
 
 #include <signal.h>
 
-#include <array>
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
+#include "services/host/terminal_state.h"
 
 namespace deadkeys {
 
-class TerminalSession {
+class TerminalSession : public TerminalState {
  public:
-  // Takes over the ending signals, SIGWINCH and SIGPIPE and, when input_fd is a terminal,
-  // puts it in raw mode (at once, so that keys typed ahead are kept). The signal handlers work
-  // on one shared state, so only one session may exist at a time (std::logic_error otherwise).
+  // Takes over the signals and, when input_fd is a terminal, puts it in raw mode (at once,
+  // so that keys typed ahead are kept). The signal handlers work on one shared state, so
+  // only one session may exist at a time (std::logic_error otherwise).
+  //   ending signals (SIGTERM and every other that would end the process): terminal back,
+  //     staging file removed, exit 128 + N;
+  //   faults: the same, then the default action;
+  //   SIGTSTP, SIGTTIN, SIGTTOU: terminal back, then stop; continued in the foreground, the
+  //     changes are made again and a whole repaint is asked for (see ResizeWakeFd);
+  //   SIGPIPE and SIGXFSZ ignored, so that the write fails instead;
+  //   a signal ignored at start stays ignored.
   TerminalSession(int input_fd, int output_fd);
-  // Gives everything back: leaves the graphics mode if it is still shown, restores the input
-  // settings and the signal handlers as they were.
-  ~TerminalSession();
+  // Gives everything back and restores the signal handlers as they were.
+  ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   bool InputIsTerminal() const { return input_is_terminal_; }
-  // Whether the output shows the graphics mode, which an ending signal must then leave.
-  void SetGraphicsShown(bool shown);
-  // The input terminal's settings as they were at start; later calls do nothing.
-  void RestoreInput();
+  void Apply(std::initializer_list<TerminalChange> changes) override;
+  void RestoreAll() override;
 
-  // Readable while a window resize is pending.
+  // Readable while a repaint is pending: the window was resized, or the run was continued.
   int ResizeWakeFd() const;
-  // Whether the window was resized since the last call; clears it.
+  // Whether a repaint is pending; clears it.
   bool TakeResize();
 
- private:
-  static constexpr std::array<int, 6> kSignals = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGWINCH, SIGPIPE};
+  // Ends the run as signal_number would: the staging file removed, the terminal given back,
+  // exit 128 + signal_number. For an ending that no signal brings (a terminal gone away).
+  [[noreturn]] static void EndAsSignalled(int signal_number);
 
+ private:
   void InstallHandlers();
   void RestoreHandlers();
 
   bool input_is_terminal_ = false;
-  std::array<struct sigaction, kSignals.size()> old_actions_{};
+  std::vector<std::pair<int, struct sigaction>> old_actions_;
 };
 
 }  // namespace deadkeys

@@ -13,6 +13,7 @@ namespace deadkeys {
 int WriteAllOrError(int fd, std::string_view bytes);
 
 // False when the write fails for good (a closed pipe, a terminal that went away).
+// Async-signal-safe, as WriteAllOrError is: the terminal's signal handlers write through it.
 inline bool WriteAll(int fd, std::string_view bytes) { return WriteAllOrError(fd, bytes) == 0; }
 
 // A transcript's output on a file descriptor.

@@ -31,12 +31,11 @@ void Screen::PrintRaw(std::string_view bytes) {
 }
 
 void Screen::PutByte(std::uint8_t byte) {
-  // A full row wraps only when the next byte comes, so a text that ends in column 80 and a
-  // NewLine after it take one row, not two.
-  if (column_ > kColumns) NewLine();
   cells_[row_ - 1][column_ - 1] = Cell{byte, text_colour_};
-  ++column_;
   row_pending_ = true;
+  // The cursor never stands past column 80: writing the last column moves it on at once, so a
+  // NewLine that follows moves it once more.
+  if (++column_ > kColumns) NewLine();
 }
 
 void Screen::NewLine() {

@@ -1,6 +1,7 @@
 // The 80 x 25 text grid of the VGA graphics mode as a model: cells, cursor, text colour and
-// palette registers, with the cursor rules of the console (fit rule, wrap after column 80,
-// scrolling of rows 1 to 24). It knows nothing of the host that shows it.
+// palette registers, with the cursor rules of the console (fit rule, the move to the next row
+// as soon as column 80 is written, scrolling of rows 1 to 24). It knows nothing of the host
+// that shows it.
 #pragma once
 
 #include <array>
@@ -31,7 +32,7 @@ class Screen {
   Screen();
 
   int Row() const { return row_; }
-  int Column() const { return column_; }  // 81 when a full row waits for its wrap
+  int Column() const { return column_; }  // 1 to 80
   const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
   // The row's bytes with the trailing blanks cut off.
   ByteString RowText(int row) const;

@@ -45,7 +45,7 @@ class CellWriter {
   }
 
   void PlaceCursor(int row, int column) {
-    out_ += CursorTo(std::min(row, window_.rows), std::min({column, Screen::kColumns, window_.columns}));
+    out_ += CursorTo(std::min(row, window_.rows), std::min(column, window_.columns));
   }
 
  private:
