@@ -40,23 +40,23 @@ std::vector<int> ListEndingSignals() {
   return signals;
 }
 
-// The signals this file took over from their default action while a file is recorded.
-std::vector<int> taken_over;
+bool defaults_taken_over = false;
 
+// What the default action does, after removing the recorded file.
 extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   RemoveSignalCleanupFile();
   signal(signal_number, SIG_DFL);
   raise(signal_number);  // delivered, with its default action, once the handler returns
 }
 
-void TakeOver(int signal_number) {
+void TakeOverIfDefault(int signal_number) {
   struct sigaction old {};
   if (sigaction(signal_number, nullptr, &old) != 0) return;
   if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
   struct sigaction action {};
   action.sa_handler = RemoveCleanupFileAndResignal;
   sigemptyset(&action.sa_mask);
-  if (sigaction(signal_number, &action, nullptr) == 0) taken_over.push_back(signal_number);
+  sigaction(signal_number, &action, nullptr);
 }
 
 }  // namespace
@@ -81,19 +81,16 @@ bool SetSignalCleanupFile(const std::string& path) {
   EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
-  if (taken_over.empty()) {
-    for (int signal_number : EndingSignals()) TakeOver(signal_number);
-    for (int signal_number : FaultSignals()) TakeOver(signal_number);
+  // Once: a handler the program installs later replaces these as it would the default.
+  if (!defaults_taken_over) {
+    defaults_taken_over = true;
+    for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number);
+    for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number);
   }
   return true;
 }
 
-void ClearSignalCleanupFile() {
-  EndingSignalsHeld held;
-  cleanup_set = 0;
-  for (int signal_number : taken_over) signal(signal_number, SIG_DFL);
-  taken_over.clear();
-}
+void ClearSignalCleanupFile() { cleanup_set = 0; }
 
 void RemoveSignalCleanupFile() {
   if (cleanup_set) unlink(cleanup_path);

@@ -18,9 +18,9 @@ const std::vector<int>& FaultSignals();
 // SIGTSTP, SIGTTIN and SIGTTOU: the terminal is given back before the process stops.
 const std::vector<int>& StopSignals();
 
-// Records the staging file; a path too long to record is refused (returns false). An ending
-// signal or a fault the program has no handler for (kbdtable has none) then removes the file
-// before it ends the program as it would have; clearing gives those their default back.
+// Records the staging file; a path too long to record is refused (returns false). From the
+// first call on, an ending signal or a fault the program has no handler for (kbdtable has
+// none) removes a recorded file before it ends the program as it would have.
 bool SetSignalCleanupFile(const std::string& path);
 void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.
