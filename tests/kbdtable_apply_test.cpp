@@ -2,6 +2,7 @@
 // apply writes exactly the bytes a run of deadkeys writes, and refuses exactly what it refuses.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <sstream>
 
@@ -10,7 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
 #include "services/text/error.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
@@ -49,8 +50,8 @@ class KbdtableApplyTest : public RunFixture {
     std::vector<std::string> arguments = {"apply", (apply_drive_.root() / "config.txt").string(),
                                           (apply_drive_.root() / layout_file).string()};
     if (other_version) arguments.push_back("--other-version");
-    PosixHostFiles files;
-    int status = ApplyWith(files, arguments);
+    std::unique_ptr<HostFiles> files = MakeHostFiles();
+    int status = ApplyWith(*files, arguments);
     for (const std::string& name : apply_drive_.List("")) {
       EXPECT_TRUE(name == "KBDSP.KBD" || name == "KBDPO.KBD" || name == "config.txt")
           << "left beside the layout: " << name;
@@ -162,7 +163,8 @@ TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWho
     EXPECT_EQ(apply_drive_.List(""), (std::vector<std::string>{"KBDSP.KBD", "config.txt"}));
   };
   lay_out();
-  PosixHostFiles real;
+  std::unique_ptr<HostFiles> host = MakeHostFiles();  // as kbdtable's own: a signal cleans up
+  HostFiles& real = *host;
   FaultyHostFiles counting(real);
   ASSERT_EQ(ApplyWith(counting, arguments), 0) << last_apply_err_;
   const std::string new_layout = apply_drive_.Read("KBDSP.KBD");

@@ -40,8 +40,6 @@ std::vector<int> ListEndingSignals() {
   return signals;
 }
 
-bool defaults_taken_over = false;
-
 // What the default action does, after removing the recorded file.
 extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   RemoveSignalCleanupFile();
@@ -81,13 +79,12 @@ bool SetSignalCleanupFile(const std::string& path) {
   EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
-  // Once: a handler the program installs later replaces these as it would the default.
-  if (!defaults_taken_over) {
-    defaults_taken_over = true;
-    for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number);
-    for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number);
-  }
   return true;
+}
+
+void RemoveCleanupFileBeforeDefaultActions() {
+  for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number);
+  for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number);
 }
 
 void ClearSignalCleanupFile() { cleanup_set = 0; }
