@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
+#include "run/ending_explanation.h"
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
@@ -23,7 +25,7 @@ constexpr const char* kHelp =
     "deadkeys rewrites the dead-key composition table of the Spanish or Portuguese\n"
     "keyboard layout file (c:\\windows\\system\\kbdsp.kbd or kbdpo.kbd) from the\n"
     "ten-line text file beside it (kbdsp.txt or kbdpo.txt). It asks which keyboard to\n"
-    "update in an 80 x 25 screen, in Spanish.\n"
+    "update, in Spanish, on a terminal window of at least 80 x 24.\n"
     "\n"
     "  --drive-c DIR  the folder that stands for drive C (default: the current folder)\n"
     "  --help         this text\n"
@@ -35,31 +37,72 @@ struct Options {
   bool version = false;
 };
 
+// Names what is wrong with the command line, then the usage line; the run does not start.
+std::nullopt_t Unusable(const std::string& reason) {
+  std::fprintf(stderr, "deadkeys: %s\n", reason.c_str());
+  std::fputs(kUsage, stderr);
+  return std::nullopt;
+}
+
+// Why the drive-C folder cannot be used, or nothing when it can.
+std::optional<std::string> DriveFolderProblem(const std::string& folder) {
+  if (folder.empty()) return "option '--drive-c' needs a folder";
+  std::error_code error;
+  std::filesystem::file_status status = std::filesystem::status(folder, error);
+  if (error == std::errc::filename_too_long) return "--drive-c " + folder + ": the path is too long";
+  if (std::filesystem::is_directory(status)) return std::nullopt;
+  if (std::filesystem::exists(status)) return "--drive-c " + folder + ": not a folder";
+  return "--drive-c " + folder + ": no such folder";
+}
+
 // The options, or nothing when they cannot be used (the reason is on standard error).
+// --help and --version win over anything after them.
 std::optional<Options> ParseOptions(int argc, char** argv) {
+  constexpr std::string_view kDriveEquals = "--drive-c=";
   Options options;
   for (int i = 1; i < argc; ++i) {
     std::string_view arg = argv[i];
     if (arg == "--help") {
       options.help = true;
-    } else if (arg == "--version") {
+      return options;
+    }
+    if (arg == "--version") {
       options.version = true;
-    } else if (arg == "--drive-c" && i + 1 < argc) {
+      return options;
+    }
+    if (arg == "--drive-c") {
+      if (i + 1 == argc) return Unusable("option '--drive-c' needs a folder");
       options.drive_c = argv[++i];
-    } else if (arg.starts_with("--drive-c=")) {
-      options.drive_c = std::string(arg.substr(std::string_view("--drive-c=").size()));
+    } else if (arg.starts_with(kDriveEquals)) {
+      options.drive_c = std::string(arg.substr(kDriveEquals.size()));
+    } else if (arg.starts_with("-")) {
+      return Unusable("unknown option '" + std::string(arg) + "'");
     } else {
-      std::fputs(kUsage, stderr);
-      return std::nullopt;
+      return Unusable("unexpected argument '" + std::string(arg) + "'");
     }
   }
-  std::error_code error;
-  if (!std::filesystem::is_directory(options.drive_c, error)) {
-    std::fprintf(stderr, "deadkeys: %s: no such folder\n", options.drive_c.c_str());
-    std::fputs(kUsage, stderr);
-    return std::nullopt;
+  if (std::optional<std::string> problem = DriveFolderProblem(options.drive_c)) {
+    return Unusable(*problem);
   }
   return options;
+}
+
+// Standard output as a command-line tool reports it: a write that failed (a full disk,
+// >/dev/full) makes the status 1.
+int Printed(const char* text) {
+  bool written = std::fputs(text, stdout) >= 0;
+  if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
+    std::fputs("deadkeys: cannot write to standard output\n", stderr);
+    return deadkeys::kExitFailed;
+  }
+  return deadkeys::kExitDone;
+}
+
+// After the run, with the terminal back: what went wrong and what to do.
+void Explain(const deadkeys::RunEnding& ending) {
+  for (const std::string& line : deadkeys::ExplainEnding(ending)) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+  }
 }
 
 }  // namespace
@@ -68,26 +111,22 @@ int main(int argc, char** argv) {
   deadkeys::OpenMissingStandardStreams();
   std::optional<Options> options = ParseOptions(argc, argv);
   if (!options) return deadkeys::kExitBadOptions;
-  if (options->help) {
-    std::fputs(kHelp, stdout);
-    return deadkeys::kExitDone;
-  }
-  if (options->version) {
-    std::puts("deadkeys " DEADKEYS_VERSION);
-    return deadkeys::kExitDone;
-  }
+  if (options->help) return Printed(kHelp);
+  if (options->version) return Printed("deadkeys " DEADKEYS_VERSION "\n");
   std::unique_ptr<deadkeys::ConsoleSession> host = deadkeys::MakeConsoleSession();
   try {
-    deadkeys::ConsoleHost parts = host->Parts();
-    std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
-    deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
-    deadkeys::FileServices files(*host_files, options->drive_c);
-    int status = deadkeys::RunProgram(console, files);
+    deadkeys::RunEnding ending;
+    int status = 0;
+    {
+      deadkeys::ConsoleHost parts = host->Parts();
+      std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
+      deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
+      deadkeys::FileServices files(*host_files, options->drive_c);
+      status = deadkeys::RunProgram(console, files, &ending);
+    }
     // Said once the terminal is back, so that it stays readable.
     host.reset();
-    for (const std::string& notice : files.TakeNotices()) {
-      std::fprintf(stderr, "deadkeys: %s\n", notice.c_str());
-    }
+    Explain(ending);
     return status;
   } catch (const std::exception& failure) {
     // Not one of the program's own failures; the host's destructor still gives the

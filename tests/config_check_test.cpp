@@ -58,6 +58,8 @@ TEST_P(CheckTest, ReportsEachProblemOnItsLine) {
   EXPECT_EQ(messages, GetParam().messages);
 }
 
+const std::string kSaveAs1252 =
+    "save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as UTF-8";
 const std::string kNeedsTen =
     "it needs ten, a base line and a result line for each of the five dead keys";
 
@@ -74,8 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadConfiguration{"LineFeedsAlone",
                          "ae \n\xE1\xE9\xB4\na \n\xE0`\na \n\xE2^\na \n\xE4\xA8\nn \n\xF1~\n",
                          {"f.txt:1: the file ends after line 1; " + kNeedsTen,
-                          "f.txt:1: line feed at position 4 does not end the line; lines must "
-                          "end with CR LF"}},
+                          "f.txt:1: line feed at position 4: a line feed without a carriage "
+                          "return does not end a line; lines must end with CR LF"}},
         BadConfiguration{"BaseLineWithoutBlank", GoodWith(3, "a"),
                          {"f.txt:3: the base line for dead key 2 has no blank; its base "
                           "characters must end with one (the blank stands for the space bar)"}},
@@ -88,19 +90,50 @@ INSTANTIATE_TEST_SUITE_P(
                           "f.txt:2: the result line for dead key 1 has 3 bytes; the blank of its "
                           "base line is at position 4, so it needs 4"}},
         BadConfiguration{"Utf8Results", GoodWith(2, "\xC3\xA1\xC3\xA9\xC2\xB4"),
-                         {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); "
-                          "save the file in the layout's 8-bit code page"}},
+                         {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " +
+                              kSaveAs1252,
+                          "f.txt:2: the result line for dead key 1 has 6 bytes; the blank of its "
+                          "base line is at position 3, so the bytes after position 3 are "
+                          "ignored"}},
+        // One letter typed in UTF-8 among Windows-1252 ones; Ý´ (DD B4) is no such letter.
+        BadConfiguration{"OneUtf8LetterAmongWindows1252", GoodWith(2, "\xC3\xA1\xE9\xB4"),
+                         {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " +
+                              kSaveAs1252,
+                          "f.txt:2: the result line for dead key 1 has 4 bytes; the blank of its "
+                          "base line is at position 3, so the bytes after position 3 are "
+                          "ignored"}},
+        BadConfiguration{"Windows1252ThatReadsAsUtf8InPlaces",
+                         "eaY \r\n\xE9\xE1\xDD\xB4\r\n" +
+                             Lines({kGoodLines.begin() + 2, kGoodLines.end()}),
+                         {}},
         BadConfiguration{"ByteOrderMark", GoodWith(1, "\xEF\xBB\xBF" "ae "),
                          {"f.txt:1: the line looks like UTF-8 (a byte order mark at position "
-                          "1); save the file in the layout's 8-bit code page",
+                          "1); " + kSaveAs1252,
                           "f.txt:2: the result line for dead key 1 has 3 bytes; the blank of its "
                           "base line is at position 6, so it needs 6"}},
         BadConfiguration{"TooManyEntries", TooManyEntries(),
-                         {"f.txt:4: the configuration gives 262 entries (the 256th on this "
-                          "line); a layout holds at most 255"}},
+                         {"f.txt:4: the configuration gives 262 entries; a layout holds at most "
+                          "255 (the 256th is on this line)"}},
         BadConfiguration{"ZeroBytes", GoodWith(1, std::string("a\0 ", 3)) ,
                          {"f.txt:1: zero byte at position 2; it would move the table's marker "
                           "on the next run"}},
+        BadConfiguration{"OneMessagePerLineForEachKind",
+                         GoodWith(1, std::string("aa\0a\0 ", 6)) ,
+                         {"f.txt:1: base character 'a' (0x61) at position 2 repeats position 1 "
+                          "(and 2 more repeats on this line); only the first can ever be typed",
+                          "f.txt:1: zero byte at position 3 (and 1 more zero byte on this line); "
+                          "it would move the table's marker on the next run",
+                          "f.txt:2: the result line for dead key 1 has 3 bytes; the blank of its "
+                          "base line is at position 6, so it needs 6"}},
+        BadConfiguration{"ALongLineOfBasesGivesOneMessagePerKind",
+                         GoodWith(1, std::string(300, 'a')),
+                         {"f.txt:1: the line has 300 bytes; a line holds at most 254 (the "
+                          "reader cuts it after 255)",
+                          "f.txt:1: the base line for dead key 1 has no blank; its base "
+                          "characters must end with one (the blank stands for the space bar)",
+                          "f.txt:1: base character 'a' (0x61) at position 2 repeats position 1 "
+                          "(and 253 more repeats on this line); only the first can ever be "
+                          "typed"}},
         BadConfiguration{"ZeroResult", GoodWith(4, std::string("\0`", 2)),
                          {"f.txt:4: zero byte at position 1; it would move the table's marker "
                           "on the next run"}},

@@ -295,20 +295,21 @@ TEST_F(FilesTest, AFailedHostCallNeverLosesTheOldFile) {
     MemoryHostFiles drive;
     drive.PutFile(kLayoutHost, "old bytes");
     FaultyHostFiles faulty(drive, k, kMediaError);
-    std::vector<std::string> notices;
+    FileFacts facts;
     {
       FileServices on_drive(faulty, "/c");
       int error = ErrorOf([&] { rewrite(on_drive); });
       EXPECT_EQ(error, faulty.Committed() ? 0 : kMediaError);
-      notices = on_drive.TakeNotices();
+      facts = on_drive.facts();
     }
     ASSERT_TRUE(faulty.FailedCall().has_value());
     if (*faulty.FailedCall() == HostCall::kSyncFolder) {
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_NE(notices[0].find(kLayoutHost + " is in place"), std::string::npos) << notices[0];
+      EXPECT_EQ(facts.not_flushed, kLayoutHost);
+      EXPECT_EQ(facts.flush_failure, kMediaError);
     } else {
-      EXPECT_TRUE(notices.empty());
+      EXPECT_EQ(facts.not_flushed, "");
     }
+    EXPECT_TRUE(facts.staging_left.empty());
     std::string want = faulty.Committed() ? "new bytes and more" : "old bytes";
     EXPECT_EQ(drive.FileBytes(kLayoutHost), want) << HostCallName(*faulty.FailedCall());
     EXPECT_EQ(drive.Names(kSystem), std::vector<std::string>{"KBDSP.KBD"});
@@ -330,6 +331,7 @@ TEST_F(FilesTest, AStagingFileThatCannotBeRemovedIsNamed) {
       {"the rename fails", [](FileServices& f) { f.CloseFile(3); }, kAccessDenied},
       {"the run ends before the rename", [](FileServices& f) { f.CloseAll(); }, 0},
   };
+  std::vector<std::string> lefts;  // the staging files left so far, in order
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     std::vector<std::string> before = host.Names(kSystem);
@@ -337,17 +339,14 @@ TEST_F(FilesTest, AStagingFileThatCannotBeRemovedIsNamed) {
     files.WriteBytes(3, ByteString("new bytes"));
     EXPECT_EQ(ErrorOf([&] { c.steps(files); }), c.want_error);
     EXPECT_EQ(host.FileBytes(kLayoutHost), "old bytes");
-    std::vector<std::string> notices = files.TakeNotices();
-    ASSERT_EQ(notices.size(), 1u);
     std::vector<std::string> after = host.Names(kSystem);
     ASSERT_EQ(after.size(), before.size() + 1);
     std::string left;
     for (const std::string& name : after) {
       if (std::find(before.begin(), before.end(), name) == before.end()) left = kSystem + "/" + name;
     }
-    EXPECT_NE(notices[0].find("the staging file " + left + " could not be removed"), std::string::npos)
-        << notices[0];
-    EXPECT_TRUE(files.TakeNotices().empty()) << "each told once";
+    lefts.push_back(left);
+    EXPECT_EQ(files.facts().staging_left, lefts) << "each named once";
   }
 }
 

@@ -25,6 +25,19 @@ TEST_F(KbdtableEditTest, ExportsADraftAndEncodesItBackToTheExportsBytes) {
   EXPECT_EQ(err_.str(), "");
 }
 
+TEST_F(KbdtableEditTest, ALargeDraftIsEncodedWhole) {
+  // Far past the ten lines and the first read, with characters across every read's end.
+  std::string draft = kDraft, bytes = kConfiguration;
+  for (int line = 0; line < 40000; ++line) {
+    draft += "\xC3\xA9\xC3\xA9\r\n";
+    bytes += "\xE9\xE9\r\n";
+  }
+  drive_.PutFile("/d/DRAFT.TXT", draft);
+  EXPECT_EQ(Run({"encode", "/d/DRAFT.TXT"}), 0) << err_.str();
+  EXPECT_EQ(out_.str(), bytes);
+  EXPECT_EQ(Run({"check", "--encoding", "utf-8", "/d/DRAFT.TXT"}), 0) << out_.str();
+}
+
 TEST_F(KbdtableEditTest, ADraftThatCannotBeEncodedLeavesTheOutputAsItWas) {
   drive_.PutFile("/d/DRAFT.TXT", "a \n\xC4\x8D\xC2\xB4\n");
   drive_.PutFile("/d/KBDSP.TXT", "old");
@@ -151,7 +164,7 @@ TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) 
                         "give --keyboard 1 (Spanish) or 2 (Portuguese)\n"
                         "Try 'kbdtable --help'.\n");
   EXPECT_EQ(Run({"apply", "--keyboard", "1", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/OTHER.KBD: cannot read: no such file\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/OTHER.KBD: cannot read: file not found\n");
   EXPECT_FALSE(drive_.HasFile("/d/OTHER.KBD"));
 }
 

@@ -21,6 +21,11 @@ TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
   EXPECT_EQ(out_.str(), "");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), kConfiguration);
   EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
+
+  // A device takes the bytes as they are: no staging file can replace it.
+  EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/dev/stdout"}), 0);
+  EXPECT_EQ(drive_.written, kConfiguration);
+  EXPECT_EQ(err_.str(), "");
 }
 
 TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
@@ -34,7 +39,7 @@ TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
 TEST_F(KbdtableProgramTest, AFailedWriteLeavesNoFile) {
   drive_.SetSpaceLeft(10);
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: no space left on the device\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: disk full\n");
   EXPECT_EQ(drive_.Names("/d"), std::vector<std::string>{"KBDSP.KBD"});
 }
 
@@ -45,9 +50,10 @@ TEST_F(KbdtableProgramTest, AStagingFileThatCannotBeRemovedIsNamed) {
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), "old");
   std::vector<std::string> names = drive_.Names("/d");
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: permission denied\n"
-                        "kbdtable: /d/" + names[2] +
-                            ": a staging file that could not be removed; remove it by hand\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: access denied\n"
+                        "kbdtable: the staging file /d/" + names[2] +
+                            " could not be removed; the file beside it is as it was: remove the "
+                            "staging file by hand\n");
 }
 
 TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
@@ -84,7 +90,7 @@ TEST_F(KbdtableProgramTest, ShowSaysByItsStatusWhetherProblemsWereFound) {
 
 TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
   EXPECT_EQ(Run({"show", "/d/NONE.KBD"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: no such file\n");
+  EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: file not found\n");
   EXPECT_EQ(out_.str(), "");
 }
 
@@ -119,6 +125,8 @@ TEST_F(KbdtableProgramTest, ACheckThatFindsProblemsEndsWithStatusOne) {
   EXPECT_EQ(out_.str(),
             "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base characters "
             "must end with one (the blank stands for the space bar)\n"
+            "/d/KBDSP.TXT:10: the result line for dead key 5 has 2 bytes; the blank of its base "
+            "line is at position 1, so the bytes after position 1 are ignored\n"
             "/d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: lines 1 and 2 do not "
             "give one result per base character and the space bar\n");
 }

@@ -68,6 +68,17 @@ TEST(TableShowTest, ARepeatedDeadKeyGetsNoBlockOfItsOwn) {
       << shown;
 }
 
+TEST(TableShowTest, ABaseRepeatedWithinAGroupIsAProblem) {
+  // Acute 'a' twice: the keyboard finds entry 1, so entry 2 is never typed.
+  std::string file = LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xC1\xB4`^\xA8~");
+  std::string shown = ShowTable(DecodeCompositionTable(file), "K", CodePage::kWindows1252);
+  EXPECT_NE(shown.find("Problems:\n"
+                       "  entry 2 (´ a): base character a repeats entry 1 of dead key 1; only "
+                       "the first can ever be typed\n"),
+            std::string::npos)
+      << shown;
+}
+
 TEST(TableShowTest, AFileWithoutATableShowsItsSizeAndWhy) {
   EXPECT_EQ(ShowTable(DecodeCompositionTable("DS" + std::string(20, 'x')), "K",
                       CodePage::kWindows1252),

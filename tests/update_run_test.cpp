@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "run/ending_explanation.h"
 #include "services/text/error.h"
 #include "services/host/host_factory.h"
 #include "support/faulty_host_files.h"
@@ -152,7 +153,7 @@ std::string LastLine(std::string text) {
 
 const std::string kApplyLayout = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.KBD: ";
 const std::string kNoRewrite = kApplyLayout + "no rewrite: ";
-const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: no such file";
+const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: file not found";
 const std::string kNotDs = kNoRewrite + "the file does not start with \"DS\"; deadkeys refuses it";
 const std::string kTooFewLines = kNoRewrite + "the configuration has fewer than ten lines";
 const std::string kOtherVersion = kNoRewrite + "the table starts at byte 440, where the Spanish layout "
@@ -172,9 +173,9 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
   const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
   Refusal cases[] = {
       {"layout missing: created empty, then refused", "-", CommonConfig(), "1\r", {kWrongFile}, "",
-       kApplyLayout + "cannot read: no such file"},
+       kApplyLayout + "cannot read: file not found"},
       {"both missing", "-", "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "",
-       kApplyLayout + "cannot read: no such file"},
+       kApplyLayout + "cannot read: file not found"},
       {"configuration missing", good, "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "=",
        kNoConfig},
       {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
@@ -371,12 +372,16 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
       EXPECT_EQ(status, 0);
       EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
       EXPECT_TRUE(LastingRows().empty());
-      ASSERT_EQ(notices.size(), 1u);
-      EXPECT_NE(notices[0].find("KBDSP.KBD is in place, but its folder could not be flushed"), std::string::npos);
+      std::vector<std::string> explained = ExplainEnding(ending);
+      ASSERT_EQ(explained.size(), 1u);
+      EXPECT_NE(explained[0].find("KBDSP.KBD is in place, but its folder could not be flushed"),
+                std::string::npos);
     } else {
       EXPECT_EQ(status, 1);
       EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
-      EXPECT_TRUE(notices.empty());
+      std::vector<std::string> explained = ExplainEnding(ending);
+      ASSERT_EQ(explained.size(), 1u) << "the error, and nothing is in place";
+      EXPECT_EQ(explained[0].rfind("deadkeys: error 72 (medium or data error)", 0), 0u);
     }
     EXPECT_EQ(drive.Read(kSpanishLayout), faulty.Committed() ? updated : old);
     EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));

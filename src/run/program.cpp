@@ -1,6 +1,8 @@
 #include "run/program.h"
 
 #include <new>
+#include <string>
+#include <utility>
 
 #include "run/entry_dialogue.h"
 #include "run/error_trap.h"
@@ -28,17 +30,41 @@ int RunSteps(RunContext& run) {
   return status;
 }
 
+// The facts known only where the error was caught, before the trap prints and ends the run.
+void NoteError(RunContext& run, int error_number) {
+  run.ending.kind = RunEnding::Kind::kError;
+  run.ending.error_number = error_number;
+  run.ending.stage = run.stage;
+  if (error_number == kIllegalFunctionCall && run.stage == kStageSettingScreen) {
+    run.ending.display = run.console.WhyNoGraphicsMode();
+  }
+}
+
+int HandOver(RunContext& run, RunEnding* ending, int status) {
+  if (!ending) return status;
+  if (run.layout) {
+    run.ending.keyboard = run.layout->name;
+    run.ending.expected_table_start = run.layout->table_start;
+  }
+  run.ending.files = run.files.facts();
+  run.ending.reply = std::string(run.console.last_reply().View());
+  *ending = std::move(run.ending);
+  return status;
+}
+
 }  // namespace
 
-int RunProgram(Console& console, FileServices& files) {
+int RunProgram(Console& console, FileServices& files, RunEnding* ending) {
   RunContext run{console, files};
   // The error trap is armed once, here, before anything else happens.
   try {
-    return EndRun(run, RunSteps(run));
+    return HandOver(run, ending, EndRun(run, RunSteps(run)));
   } catch (const RaisedError& error) {
-    return HandleError(run, error.number);
+    NoteError(run, error.number);
+    return HandOver(run, ending, HandleError(run, error.number));
   } catch (const std::bad_alloc&) {
-    return HandleError(run, kOutOfMemory);
+    NoteError(run, kOutOfMemory);
+    return HandOver(run, ending, HandleError(run, kOutOfMemory));
   }
 }
 

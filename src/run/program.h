@@ -2,12 +2,14 @@
 // end, with the error trap armed around it.
 #pragma once
 
+#include "run/run_ending.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 
 namespace deadkeys {
 
-// Returns the exit status: 0 done, 1 ended by the error trap or a refusal.
-int RunProgram(Console& console, FileServices& files);
+// Returns the exit status: 0 done, 1 ended by the error trap or a refusal. When ending is
+// given, it receives how the run ended and what it knew then, to be explained afterwards.
+int RunProgram(Console& console, FileServices& files, RunEnding* ending = nullptr);
 
 }  // namespace deadkeys

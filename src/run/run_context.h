@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/known_layouts.h"
+#include "run/run_ending.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "services/host/exit_status.h"
@@ -24,6 +25,8 @@ struct RunContext {
   int stage = kStageSettingScreen;
   // The keyboard once it is chosen; its files are named in the trap's messages.
   const KnownLayout* layout = nullptr;
+  // What the run has found so far, for the explanation after it.
+  RunEnding ending{};
 };
 
 // Several line ends in a row, as the screens are laid out.

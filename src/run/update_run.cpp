@@ -53,6 +53,9 @@ void ShowCompletion(Console& console, const KnownLayout& layout, int entries) {
 // Acts on a plan that refuses the rewrite: the program's errors go to the error trap, the
 // rest are refused on the screen.
 int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
+  // Kept for the explanation, also when the refusal is raised as an error.
+  run.ending.kind = RunEnding::Kind::kRefused;
+  run.ending.refusal = refusal;
   switch (refusal.reason) {
     case RewriteRefusal::kNoSignature:
       return Refuse(run, {ByteString("    Fichero kbd incorrecto")});
@@ -79,11 +82,18 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   files.OpenFile(FileMode::kInput, kConfigIn, ByteString(layout.config_path));
 
   ByteString image = LoadLayout(files, kLayoutIn);
-  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) return ActOnRefusal(run, *refusal);
+  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) {
+    run.ending.layout_start = std::string(image.Left(2).View());
+    return ActOnRefusal(run, *refusal);
+  }
   Configuration configuration = ReadConfiguration(files, kConfigIn);
   files.CloseFile(kConfigIn);
+  run.ending.entries = configuration.result_string.Length();
 
-  if (FindTableStart(image) != layout.table_start && !ConfirmOtherVersion(run.console)) {
+  int table_start = FindTableStart(image);
+  run.ending.table_start = table_start;
+  if (table_start != layout.table_start && !ConfirmOtherVersion(run.console)) {
+    run.ending.kind = RunEnding::Kind::kOtherVersionRefused;
     return RefuseNotCompleted(run);
   }
   // Every check comes before the write, so a refused table leaves the old file as it was.
@@ -91,6 +101,7 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
   WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 
+  run.ending.kind = RunEnding::Kind::kCompleted;
   ShowCompletion(run.console, layout, configuration.result_string.Length());
   return kExitDone;
 }

@@ -1,6 +1,8 @@
 #include "table/composition_table.h"
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "layout/layout_image.h"
 
@@ -49,10 +51,18 @@ void DecodeEntries(CompositionTable& table) {
     if (index < table.entry_count) entry.result = image.At(results_start + index);
     table.entries.push_back(entry);
   }
+  // The keyboard takes the first entry for a dead key and a base; later ones are dead.
+  std::map<std::pair<int, std::uint8_t>, int> first_entry;
   for (const TableEntry& entry : table.entries) {
     if (!entry.result) table.problems.push_back({TableProblemKind::kUncovered, entry.number});
-    if (table.GroupOf(entry.dead_key) == 0) {
+    int group = table.GroupOf(entry.dead_key);
+    if (group == 0) {
       table.problems.push_back({TableProblemKind::kForeignDeadKey, entry.number});
+    } else if (entry.result) {
+      auto [first, added] = first_entry.try_emplace({group, entry.base}, entry.number);
+      if (!added) {
+        table.problems.push_back({TableProblemKind::kRepeatedBase, entry.number, first->second});
+      }
     }
   }
 }

@@ -28,6 +28,7 @@ enum class TableProblemKind {
   kStrayByte,       // an odd byte between the pairs and the results; value: the byte
   kUncovered,       // entry: a pair beyond the count, never read by the keyboard
   kForeignDeadKey,  // entry: a pair whose dead key is none of the five
+  kRepeatedBase,    // entry: a pair its group already has; value: the entry the keyboard uses
 };
 
 struct TableProblem {

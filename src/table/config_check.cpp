@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <array>
 
+#include "config/config_problems.h"
 #include "config/configuration.h"
+#include "config/utf8_look.h"
 #include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
-#include "services/text/utf8.h"
 #include "table/config_lines.h"
-#include "table/utf8_look.h"
 
 namespace deadkeys {
 
@@ -61,8 +61,7 @@ class Checker {
 
   void CheckLineRules(const ConfigLine& line) {
     if (line.end_of_file_mark) {
-      Report(line.number, "byte 0x1A at position " + Number(*line.end_of_file_mark) +
-                              " ends the file; nothing after it is read");
+      Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
     if (line.bytes.size() >= kLongestReadLine) {
       Report(line.number, "the line has " + Bytes(line.bytes.size()) + "; a line holds at most " +
@@ -75,20 +74,8 @@ class Checker {
   }
 
   void ReportUtf8(const ConfigLine& line, const Utf8Sequence& sequence) {
-    std::string seen;
-    if (sequence.character == 0xFEFF) {
-      seen = "a byte order mark";
-    } else {
-      seen = "'";
-      AppendUtf8(seen, sequence.character);
-      seen += "' as";
-      for (int k = 0; k < sequence.length; ++k) {
-        seen += " " + HexByte(static_cast<unsigned char>(line.bytes[sequence.position - 1 + k])).substr(2);
-      }
-    }
-    Report(line.number, "the line looks like UTF-8 (" + seen + " at position " +
-                            Number(sequence.position) +
-                            "); save the file in the layout's 8-bit code page");
+    Report(line.number, config_problem::LooksLikeUtf8(line.bytes, sequence) + "; " +
+                            config_problem::SaveAsWindows1252());
   }
 
   // Returns the position of the base line's first blank, 0 when it has none.
@@ -96,9 +83,7 @@ class Checker {
     std::string_view read = line.AsRead();
     std::size_t blank = read.find(kBlank) == std::string_view::npos ? 0 : read.find(kBlank) + 1;
     if (blank == 0) {
-      Report(line.number, "the base line for dead key " + Number(group) +
-                              " has no blank; its base characters must end with one (the blank "
-                              "stands for the space bar)");
+      Report(line.number, config_problem::BaseLineWithoutBlank(group));
     }
     std::string_view bases = blank == 0 ? read : read.substr(0, blank - 1);
     ReportRepeatedBases(line.number, bases);
@@ -106,34 +91,49 @@ class Checker {
     return blank;
   }
 
+  // One message per line, however many bases repeat: the first repeat and how many follow.
   void ReportRepeatedBases(int line_number, std::string_view bases) {
     std::array<std::size_t, 256> first_seen{};
+    std::size_t repeats = 0;
+    std::string first_repeat;
     for (std::size_t i = 0; i < bases.size(); ++i) {
       unsigned char base = static_cast<unsigned char>(bases[i]);
       if (first_seen[base] == 0) {
         first_seen[base] = i + 1;
         continue;
       }
-      Report(line_number, "base character " + DescribeByte(code_page_, base) + " at position " +
-                              Number(i + 1) + " repeats position " + Number(first_seen[base]) +
-                              "; only the first can ever be typed");
+      if (repeats++ == 0) {
+        first_repeat = "base character " + DescribeByte(code_page_, base) + " at position " +
+                       Number(i + 1) + " repeats position " + Number(first_seen[base]);
+      }
     }
+    if (repeats == 0) return;
+    Report(line_number, first_repeat + MoreOnTheLine(repeats, "repeat", "repeats") +
+                            "; " + config_problem::OnlyTheFirstIsTyped());
   }
 
   void ReportZeroBytes(int line_number, std::string_view used) {
-    for (std::size_t i = 0; i < used.size(); ++i) {
-      if (used[i] != '\0') continue;
-      Report(line_number, "zero byte at position " + Number(i + 1) +
-                              "; it would move the table's marker on the next run");
-    }
+    std::size_t first = used.find('\0');
+    if (first == std::string_view::npos) return;
+    std::size_t zeros = static_cast<std::size_t>(std::count(used.begin(), used.end(), '\0'));
+    Report(line_number, config_problem::ZeroByte(
+                            first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
+  }
+
+  // " (and 3 more repeats on this line)" when a problem occurs more than once on a line.
+  static std::string MoreOnTheLine(std::size_t count, const char* one, const char* several) {
+    if (count < 2) return "";
+    return " (and " + Number(count - 1) + " more " + (count == 2 ? one : several) +
+           " on this line)";
   }
 
   void CheckResultLine(const ConfigLine& line, int group, std::size_t blank) {
     std::string_view read = line.AsRead();
     if (read.size() < blank) {
-      Report(line.number, "the result line for dead key " + Number(group) + " has " +
-                              Bytes(read.size()) + "; the blank of its base line is at "
-                              "position " + Number(blank) + ", so it needs " + Number(blank));
+      Report(line.number, config_problem::ResultLineTooShort(group, read.size(), blank));
+    } else if (blank > 0 && line.bytes.size() > blank) {
+      // One character typed in UTF-8 into an 8-bit file makes its line one byte too long.
+      Report(line.number, config_problem::ResultLineTooLong(group, line.bytes.size(), blank));
     }
     ReportZeroBytes(line.number, read.substr(0, blank));
   }
@@ -144,28 +144,21 @@ class Checker {
       first_line_past_limit_ = results.number;
     }
     if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
-      constexpr std::size_t kLimit = layout_format::kMaxEntries;
-      Report(first_line_past_limit_, "the configuration gives " + Number(entries) + " entries (the " +
-                                         Number(kLimit + 1) + "th on this line); a layout holds at most " +
-                                         Number(kLimit));
+      Report(first_line_past_limit_,
+             config_problem::TooManyEntries(entries, layout_format::kMaxEntries) + " (the " +
+                 Number(layout_format::kMaxEntries + 1) + "th is on this line)");
     }
     return entries;
   }
 
   void ReportTooFewLines() {
     int count = static_cast<int>(lines_.size());
-    std::string needed = "it needs ten, a base line and a result line for each of the five "
-                         "dead keys";
-    if (count == 0) {
-      Report(1, "the file holds no lines; " + needed);
-    } else {
-      Report(count, "the file ends after line " + Number(count) + "; " + needed);
-    }
+    Report(std::max(count, 1), config_problem::TooFewLines(count));
     for (const ConfigLine& line : lines_) {
       std::size_t feed = line.bytes.find('\n');
       if (feed == std::string::npos) continue;
-      Report(line.number, "line feed at position " + Number(feed + 1) +
-                              " does not end the line; lines must end with CR LF");
+      Report(line.number, "line feed at position " + Number(feed + 1) + ": " +
+                              config_problem::LineFeedsDoNotEndLines());
       break;
     }
   }

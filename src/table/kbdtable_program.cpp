@@ -1,13 +1,18 @@
 #include "table/kbdtable_program.h"
 
+#include <algorithm>
+#include <functional>
 #include <optional>
+#include <string_view>
 
+#include "services/files/file_notices.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
 #include "table/config_check.h"
 #include "config/config_reader.h"
 #include "layout/known_layouts.h"
+#include "table/config_lines.h"
 #include "table/kbdtable_options.h"
 #include "table/rewrite_preview.h"
 #include "table/table_export.h"
@@ -21,21 +26,19 @@ namespace {
 constexpr int kExitOk = kExitDone;
 constexpr int kExitProblems = kExitFailed;
 constexpr int kExitUsage = kExitBadOptions;
-// Past this a file is no configuration anyone wrote; only its first ten lines would count.
-constexpr std::int64_t kLargestConfiguration = 64 * 1024 * 1024;
 
-std::string HostFailure(HostStatus status) {
-  switch (status) {
-    case kFileNotFound: return "no such file";
-    case kPathNotFound: return "no such folder";
-    case kAccessDenied: return "permission denied";
-    case kWriteProtected: return "read-only file system";
-    case kDiskFull: return "no space left on the device";
-    case kMediaError: return "input/output error";
-    case kTooManyFiles: return "too many open files";
-    case kOutOfMemory: return "out of memory";
-    default: return "system failure (error " + std::to_string(status) + ")";
-  }
+// Files are read in chunks of this size until their end, so pipes and devices read as files do.
+constexpr std::size_t kReadChunk = 64 * 1024;
+
+std::string HostFailure(HostStatus status) { return ErrorMeaning(status); }
+
+// Whether a configuration's text holds all that deadkeys would read of it: ten whole lines,
+// or an end-of-file mark. Only then may the rest stay unread.
+bool HoldsTenLines(std::string_view text) {
+  constexpr int kLinesRead = 10;
+  std::vector<ConfigLine> lines = SplitConfigLines(text, kLinesRead + 1);
+  if (lines.size() > static_cast<std::size_t>(kLinesRead)) return true;
+  return !lines.empty() && lines.back().end_of_file_mark.has_value();
 }
 
 class Kbdtable {
@@ -58,16 +61,20 @@ class Kbdtable {
     host_.err << "kbdtable: " << file << ": " << message << "\n";
   }
 
-  // The file's bytes, at most `most` of them; size is the whole file's.
-  std::optional<std::string> Read(const std::string& path, std::int64_t most, std::int64_t* size) {
+  // The file's bytes, read chunk by chunk until its end or until `enough` says the bytes so
+  // far are all that is needed; size is the whole file's when the host tells it (a pipe's is
+  // the bytes read).
+  std::optional<std::string> Read(const std::string& path,
+                                  const std::function<bool(std::string_view)>& enough,
+                                  std::int64_t* size) {
     HostFiles::Handle handle = 0;
-    HostStatus status = host_.files.OpenRead(path, &handle);
+    HostStatus status = host_.files.OpenReadAny(path, &handle);
     std::string bytes;
     if (status == kHostOk) {
-      status = host_.files.Size(handle, size);
-      if (status == kHostOk && *size <= most) {
-        status = host_.files.Read(handle, static_cast<std::size_t>(*size), &bytes);
-      }
+      status = ReadChunks(handle, enough, &bytes);
+      std::int64_t told = 0;
+      if (status == kHostOk) status = host_.files.Size(handle, &told);
+      *size = std::max<std::int64_t>(told, static_cast<std::int64_t>(bytes.size()));
       HostStatus closed = host_.files.Close(handle);
       if (status == kHostOk) status = closed;
     }
@@ -78,21 +85,38 @@ class Kbdtable {
     return bytes;
   }
 
+  HostStatus ReadChunks(HostFiles::Handle handle,
+                        const std::function<bool(std::string_view)>& enough, std::string* bytes) {
+    std::string chunk;
+    do {
+      if (HostStatus status = host_.files.Read(handle, kReadChunk, &chunk); status != kHostOk) {
+        return status;
+      }
+      bytes->append(chunk);
+    } while (chunk.size() == kReadChunk && !enough(*bytes));
+    return kHostOk;
+  }
+
   std::optional<CompositionTable> ReadLayout(const std::string& path) {
     std::int64_t size = 0;
-    std::optional<std::string> bytes = Read(path, ByteString::kMaxLength, &size);
+    // One byte past the limit tells a file too large without reading all of it.
+    std::optional<std::string> bytes = Read(
+        path, [](std::string_view read) { return read.size() > ByteString::kMaxLength; }, &size);
     if (!bytes) return std::nullopt;
+    if (size > ByteString::kMaxLength) bytes->clear();
     return DecodeCompositionTable(*bytes, size);
   }
 
+  // As deadkeys reads it: chunk by chunk, and no further than its ten lines.
   std::optional<std::string> ReadConfiguration(const std::string& path) {
     std::int64_t size = 0;
-    std::optional<std::string> bytes = Read(path, kLargestConfiguration, &size);
-    if (bytes && size > kLargestConfiguration) {
-      Error(path, "too large for a configuration file");
-      return std::nullopt;
-    }
-    return bytes;
+    return Read(path, HoldsTenLines, &size);
+  }
+
+  // A UTF-8 draft is read whole: its lines end where deadkeys' do not, and it is encoded whole.
+  std::optional<std::string> ReadDraft(const std::string& path) {
+    std::int64_t size = 0;
+    return Read(path, [](std::string_view) { return false; }, &size);
   }
 
   int Show() {
@@ -151,14 +175,20 @@ class Kbdtable {
 
   int Encode() {
     const std::string& path = options_.files[0];
-    std::optional<std::string> draft = ReadConfiguration(path);
+    std::optional<std::string> draft = ReadDraft(path);
     if (!draft) return kExitProblems;
     std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
     return bytes ? Output(*bytes) : kExitProblems;
   }
 
-  // Through a staging file renamed over the target, so a failure leaves no half file.
+  // Through a staging file renamed over the target, so a failure leaves no half file; a
+  // device or a pipe (-o /dev/stdout) is written as it is.
   bool Write(const std::string& path, const std::string& bytes) {
+    if (std::optional<HostStatus> written = host_.files.WriteToDevice(path, bytes)) {
+      if (*written == kHostOk) return true;
+      Error(path, "cannot write: " + HostFailure(*written));
+      return false;
+    }
     HostFiles::Handle handle = 0;
     HostStatus status = host_.files.CreateStaging(path, &handle);
     if (status == kHostOk) {
@@ -173,12 +203,12 @@ class Kbdtable {
       // A new file cannot be missing: what is missing is its folder.
       Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
       for (const std::string& leftover : host_.files.TakeLeftovers()) {
-        Error(leftover, "a staging file that could not be removed; remove it by hand");
+        host_.err << "kbdtable: " << StagingFileLeft(leftover) << "\n";
       }
       return false;
     }
     if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
-      Error(path, "written, but its folder could not be flushed: " + HostFailure(synced));
+      host_.err << "kbdtable: " << FolderNotFlushed(path, synced) << "\n";
       return false;
     }
     return true;
@@ -186,8 +216,13 @@ class Kbdtable {
 
   int Check() {
     const std::string& config_path = options_.files[0];
-    std::optional<std::string> text = ReadConfiguration(config_path);
-    if (text && options_.encoding == TextEncoding::kUtf8) text = Encoded(config_path, *text, host_.out);
+    std::optional<std::string> text;
+    if (options_.encoding == TextEncoding::kUtf8) {
+      text = ReadDraft(config_path);
+      if (text) text = Encoded(config_path, *text, host_.out);
+    } else {
+      text = ReadConfiguration(config_path);
+    }
     if (!text) return kExitProblems;
     bool no_problems = ReportProblems(config_path, *text, host_.out, true);
     bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);

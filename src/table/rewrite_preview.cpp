@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "layout/layout_format.h"
+#include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
 #include "config/config_reader.h"
 #include "table/table_show.h"
@@ -44,10 +45,6 @@ const TableProblem* FindProblem(const CompositionTable& layout, TableProblemKind
   return nullptr;
 }
 
-std::string Lines(int group) {
-  return "lines " + std::to_string(2 * group - 1) + " and " + std::to_string(2 * group);
-}
-
 // Why deadkeys would not rewrite the layout, in a sentence.
 std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusal) {
   switch (refusal.reason) {
@@ -59,19 +56,13 @@ std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusa
       return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
     }
     case RewriteRefusal::kGroupMismatch:
-      return "deadkeys refuses the configuration: " + Lines(refusal.group) +
-             " do not give one result per base character and the space bar";
-    case RewriteRefusal::kTooManyEntries:
-      return "the configuration gives more than " + std::to_string(layout_format::kMaxEntries) + " entries";
-    case RewriteRefusal::kTooLong:
-      return "the new layout would pass " + std::to_string(ByteString::kMaxLength) + " bytes";
     case RewriteRefusal::kTableWouldMove:
-      return "deadkeys refuses the configuration: " +
-             (refusal.group ? "a zero byte in " + Lines(refusal.group) : std::string("a zero dead key")) +
-             " would stand where the next run looks for the table's start";
+      return "deadkeys refuses the configuration: " + DescribeRefusal(refusal);
     case RewriteRefusal::kDeadKeysWouldChange:
-      return "deadkeys refuses the rewrite: the table starts so early that the new size field would "
-             "overwrite a dead key";
+      return "deadkeys refuses the rewrite: " + DescribeRefusal(refusal);
+    case RewriteRefusal::kTooManyEntries:
+    case RewriteRefusal::kTooLong:
+      return DescribeRefusal(refusal);
   }
   return "deadkeys would refuse the rewrite";
 }

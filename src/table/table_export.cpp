@@ -332,6 +332,7 @@ ExportResult ExportConfiguration(const CompositionTable& table, CodePage code_pa
   ExportResult result;
   for (const TableProblem& problem : table.problems) {
     if (problem.kind == TableProblemKind::kForeignDeadKey) continue;  // named with its entry
+    if (problem.kind == TableProblemKind::kRepeatedBase) continue;    // a line carries it as is
     result.refusal = DescribeProblem(table, problem, code_page);
     return result;
   }

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "config/config_problems.h"
 #include "layout/known_layouts.h"
 #include "layout/layout_image.h"
+#include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
 
@@ -149,9 +151,9 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
              " bytes; deadkeys cannot read it";
     case TableProblemKind::kNoSignature:
-      return "the file does not start with \"DS\"; deadkeys refuses it";
+      return DescribeRefusal({RewriteRefusal::kNoSignature}) + "; deadkeys refuses it";
     case TableProblemKind::kNoTable:
-      return "no composition table: no zero byte marks one far enough into the file";
+      return DescribeRefusal({RewriteRefusal::kTableTooEarly});
     case TableProblemKind::kCutShort:
       return "the file ends before the table does: the count (" +
              std::to_string(table.entry_count) + ") needs that many results after the marker, " +
@@ -170,6 +172,13 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       const TableEntry& entry = EntryNumbered(table, problem.entry);
       return NameEntry(entry, code_page) + ": its dead key " + HexByte(entry.dead_key) +
              " is not one of the five";
+    }
+    case TableProblemKind::kRepeatedBase: {
+      const TableEntry& entry = EntryNumbered(table, problem.entry);
+      return NameEntry(entry, code_page) + ": base character " + ShowByte(code_page, entry.base) +
+             " repeats entry " + std::to_string(problem.value) + " of dead key " +
+             std::to_string(table.GroupOf(entry.dead_key)) + "; " +
+             config_problem::OnlyTheFirstIsTyped();
     }
   }
   return "";

@@ -36,8 +36,8 @@ burst_bytes() {
 
 # What is done to the running program, word by word: "prompt" and "question" wait for the
 # keyboard prompt or the version question, "pause" for the completion screen; "key:X" types X
-# and Enter; "burst" types 1, a thousand bytes with invalid UTF-8 among them and Enter, at once
-# and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
+# and Enter; "ctrl-c" types Ctrl-C and Enter; "burst" types 1, a thousand bytes with invalid
+# UTF-8 among them and Enter, at once and without waiting for the prompt; "signal:NAME" sends the signal with kill; "close" kills the
 # window; "stopped" waits for the shell to tell that the program stopped and checks that its
 # job lines are on the normal screen; "resume" brings it back with fg; "raw" checks that the
 # terminal is in raw mode again.
@@ -53,6 +53,7 @@ act() {
       question) wait_for "seguir?" || return 1 ;;
       pause) wait_for "Esta pantalla debe cerrarse" || return 1 ;;
       key:*) t send-keys -t e2e -l "${step#key:}"; t send-keys -t e2e Enter ;;
+      ctrl-c) t send-keys -t e2e C-c; t send-keys -t e2e Enter ;;
       burst) t send-keys -t e2e -H 31 $(burst_bytes); t send-keys -t e2e Enter ;;
       signal:*) kill -s "${step#signal:}" "$(cat "$case_dir/pid")" ;;
       close) t kill-window -t e2e ;;
@@ -75,17 +76,19 @@ end_of_line() { echo "s=\$?; stty -g >'$case_dir/after'; echo \$s >'$case_dir/st
 
 # How the program is started in the pane's shell: its input the terminal, the terminal with
 # hangups ignored (as under nohup), an empty pipe with the terminal as its output, a terminal
-# type that cannot show the screen, a file-size limit below the layout's size, or as a job
-# that will be stopped (its end is noted after the "resume" step instead).
+# type that cannot show the screen, a window one row too small for it, a file-size limit below
+# the layout's size, or as a job that will be stopped (its end is noted after the "resume" step
+# instead). Its standard error goes to a file, to be compared with the explanation wanted.
 start_line() {
   local how=$1 run term=xterm-256color
   [ "$how" = dumb_terminal ] && term=dumb
-  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive'"
+  run="TERM=$term sh -c 'echo \$\$ >\"\$0\"; exec \"\$@\"' '$case_dir/pid' '$DEADKEYS_BIN' --drive-c '$case_dir/drive' 2>'$case_dir/err'"
   case "$how" in
     terminal) ;;
     hangup_ignored) run="trap '' HUP; $run" ;;
     empty_pipe) run="true | $run" ;;
     dumb_terminal) ;;
+    small_window) ;;
     size_limited) run="prlimit --fsize=100 env $run" ;;
     stopped_job) echo "stty -g >'$case_dir/before'; $run"; return ;;
   esac
@@ -93,11 +96,14 @@ start_line() {
 }
 
 # name | drive | started with | steps | exit status (- when the terminal is gone) | layout after
+# | the first line on standard error, when it is checked
 cases=(
   "reply 0|sample|terminal|prompt key:0|0|old"
+  "Ctrl-C is a key: it reads as 0|sample|terminal|prompt ctrl-c|0|old"
   "update completed|sample|terminal|prompt key:1|0|new"
   "error trap|no_configuration|terminal|prompt key:1|1|old"
-  "no screen for the terminal|sample|dumb_terminal||1|old"
+  "no screen for the terminal|sample|dumb_terminal||1|old|deadkeys: the terminal cannot show the program's screen: TERM is \"dumb\""
+  "window one row short|sample|small_window||1|old|deadkeys: the terminal window is 80 x 23; the screen needs at least 80 x 24 (columns x rows)"
   "wrong signature|wrong_signature|terminal|prompt key:1|1|old"
   "other version refused|other_version|terminal|prompt key:1 question key:n|1|old"
   "inconsistent table|inconsistent_table|terminal|prompt key:1|1|old"
@@ -152,7 +158,9 @@ end_program() {
 }
 
 run_case() {
-  start_session 80 25 "bash --norc --noprofile"
+  local rows=25
+  [ "$started" = small_window ] && rows=23
+  start_session 80 "$rows" "bash --norc --noprofile"
   t send-keys -t e2e -l "PS1='$ '; clear; echo shell-ready"
   t send-keys -t e2e Enter
   wait_for "shell-ready" >/dev/null
@@ -174,11 +182,12 @@ run_case() {
   check "$name: exit status" "$(cat "$case_dir/status")" "$want_status"
   check "$name: terminal settings" "$(cat "$case_dir/after")" "$(cat "$case_dir/before")"
   check "$name: alternate screen, cursor" "$(t display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
+  [ -z "$want_explanation" ] || check "$name: explanation" "$(head -n 1 "$case_dir/err")" "$want_explanation"
 }
 
 index=0
 for entry in "${cases[@]}"; do
-  IFS='|' read -r name drive started steps want_status want_layout <<<"$entry"
+  IFS='|' read -r name drive started steps want_status want_layout want_explanation <<<"$entry"
   index=$((index + 1))
   case_dir="$E2E_TMP/case$index"
   mkdir -p "$case_dir"

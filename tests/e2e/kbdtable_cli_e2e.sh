@@ -1,31 +1,8 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
 # an export that will not overwrite its layout, and the installed programs and manual pages.
-set -u
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
+source "$(dirname "$0")/cli_lib.sh"
 system="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
-
-# expect NAME STATUS COMMAND...: the command ends with that status.
-expect() {
-  local name=$1 wanted=$2
-  shift 2
-  "$@" >"$tmp/out" 2>"$tmp/err"
-  local status=$?
-  if [ "$status" -ne "$wanted" ]; then
-    echo "FAIL: $name: status $status, wanted $wanted; stderr: $(cat "$tmp/err")"
-    failures=$((failures + 1))
-  fi
-}
-# same NAME FILE TEXT: the file holds exactly the text.
-same() {
-  if [ "$(cat "$2")" != "$3" ]; then
-    echo "FAIL: $1:"
-    diff <(printf '%s\n' "$3") "$2"
-    failures=$((failures + 1))
-  fi
-}
 
 expect "help" 0 "$KBDTABLE_BIN" --help
 grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures=$((failures + 1)); }
@@ -36,7 +13,7 @@ same "no command message" "$tmp/err" "kbdtable: no command given (show, export, 
 Try 'kbdtable --help'."
 expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
 expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"
-same "missing file message" "$tmp/err" "kbdtable: $tmp/none.kbd: cannot read: no such file"
+same "missing file message" "$tmp/err" "kbdtable: $tmp/none.kbd: cannot read: file not found"
 
 expect "check of the sample" 0 "$KBDTABLE_BIN" check "$system/KBDSP.TXT"
 same "check of the sample says so" "$tmp/out" "$system/KBDSP.TXT: no problems found (55 entries)"
@@ -44,9 +21,22 @@ same "check of the sample says so" "$tmp/out" "$system/KBDSP.TXT: no problems fo
 # A configuration saved as UTF-8 with line feeds alone, as a modern editor may leave it.
 printf 'ae \n\xc3\xa1\xc3\xa9\xc2\xb4\n' >"$tmp/bad.txt"
 expect "check of a bad file" 1 "$KBDTABLE_BIN" check "$tmp/bad.txt"
-same "check lines" "$tmp/out" "$tmp/bad.txt:1: the line looks like UTF-8 ('á' as C3 A1 at position 5); save the file in the layout's 8-bit code page
+same "check lines" "$tmp/out" "$tmp/bad.txt:1: the line looks like UTF-8 ('á' as C3 A1 at position 5); save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as UTF-8
 $tmp/bad.txt:1: the file ends after line 1; it needs ten, a base line and a result line for each of the five dead keys
-$tmp/bad.txt:1: line feed at position 4 does not end the line; lines must end with CR LF"
+$tmp/bad.txt:1: line feed at position 4: a line feed without a carriage return does not end a line; lines must end with CR LF"
+
+# Pipes and devices, as for any command-line tool: a configuration and a layout from
+# /dev/stdin, an export to /dev/stdout.
+expect "check from a pipe" 0 bash -c "cat '$system/KBDSP.TXT' | '$KBDTABLE_BIN' check /dev/stdin"
+same "check from a pipe says so" "$tmp/out" "/dev/stdin: no problems found (55 entries)"
+expect "show from a pipe" 0 bash -c "cat '$system/KBDSP.KBD' | '$KBDTABLE_BIN' show /dev/stdin"
+grep -q "^Dead key 1" "$tmp/out" || { echo "FAIL: show from a pipe: $(head -3 "$tmp/out")"; failures=$((failures + 1)); }
+"$KBDTABLE_BIN" export "$system/KBDSP.KBD" >"$tmp/exported.txt"
+expect "export to /dev/stdout" 0 bash -c "'$KBDTABLE_BIN' export '$system/KBDSP.KBD' -o /dev/stdout | cat"
+cmp -s "$tmp/out" "$tmp/exported.txt" || { echo "FAIL: export to /dev/stdout differs from the export"; failures=$((failures + 1)); }
+# A configuration far over 64 MiB is read as deadkeys reads it, up to its ten lines.
+{ cat "$system/KBDSP.TXT"; head -c $((70 * 1024 * 1024)) /dev/zero; } >"$tmp/huge.txt"
+expect "check of a huge file" 0 "$KBDTABLE_BIN" check "$tmp/huge.txt"
 
 # The export never replaces the layout, even through a link.
 cp "$system/KBDSP.KBD" "$tmp/KBDSP.KBD"

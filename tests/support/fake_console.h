@@ -17,7 +17,10 @@ class FakeDisplay : public Display {
  public:
   bool can_take_graphics_mode = true;
 
+  GraphicsModeRefusal refusal;  // told when can_take_graphics_mode is false
+
   bool CanTakeGraphicsMode() override { return can_take_graphics_mode; }
+  GraphicsModeRefusal WhyNoGraphicsMode() override { return refusal; }
   void EnterGraphicsMode() override { ++entered; }
   void Show(const Screen& screen) override { shown = screen; }
   void FinishRow(const ByteString& row) override { finished_rows.push_back(row); }

@@ -1,11 +1,13 @@
-// A run of kbdtable on an in-memory drive with its two output streams caught, on a small
-// Spanish layout: the acute key's á and the five space entries.
+// A run of kbdtable on an in-memory drive (with one device) with its two output streams
+// caught, on a small Spanish layout: the acute key's á and the five space entries.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/layout_images.h"
@@ -32,7 +34,19 @@ class KbdtableFixture : public ::testing::Test {
     return RunKbdtable(arguments, host);
   }
 
-  MemoryHostFiles drive_;
+  // An in-memory drive with one device, /dev/stdout, that keeps what is written to it.
+  class DriveWithDevice : public MemoryHostFiles {
+   public:
+    std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                            std::string_view bytes) override {
+      if (path != "/dev/stdout") return std::nullopt;
+      written += bytes;
+      return kHostOk;
+    }
+    std::string written;
+  };
+
+  DriveWithDevice drive_;
   std::ostringstream out_;
   std::ostringstream err_;
 };

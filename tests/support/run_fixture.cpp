@@ -20,9 +20,8 @@ int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
     rows_during_pause = display.Rows();
     palette_during_pause = display.shown.Registers();
   };
-  int status = RunProgram(console, files);
-  notices = files.TakeNotices();
-  return status;
+  ending = RunEnding{};
+  return RunProgram(console, files, &ending);
 }
 
 }  // namespace deadkeys

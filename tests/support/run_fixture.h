@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/run_ending.h"
 #include "services/host/host_files.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
@@ -33,8 +34,8 @@ class RunFixture : public ::testing::Test {
 
   TempDrive drive;
   FakeDisplay display;
+  RunEnding ending;  // how the last run ended and what it knew
   FakeTimer timer;
-  std::vector<std::string> notices;            // what the run leaves to say after it
   std::vector<std::string> rows_during_pause;  // the screen when the pause began
   Screen::Palette palette_during_pause{};
 };

@@ -97,7 +97,8 @@ ByteString Console::ReadReply(const ByteString& prompt) {
   }
   screen_.NewLine();
   Refresh();
-  return ByteString(reply);
+  last_reply_ = ByteString(reply);
+  return last_reply_;
 }
 
 void Console::WaitSeconds(int seconds) {

@@ -45,6 +45,10 @@ class Console {
   void Finish();
 
   const Screen& screen() const { return screen_; }
+  // The last reply typed at a prompt, as typed.
+  const ByteString& last_reply() const { return last_reply_; }
+  // Why the graphics mode could not be set, when it could not.
+  GraphicsModeRefusal WhyNoGraphicsMode() { return display_.WhyNoGraphicsMode(); }
 
  private:
   ByteString ReadReply(const ByteString& prompt);
@@ -58,6 +62,7 @@ class Console {
   bool lasting_ = false;
   bool input_ended_ = false;
   std::vector<ByteString> lasting_rows_;
+  ByteString last_reply_;
 };
 
 }  // namespace deadkeys

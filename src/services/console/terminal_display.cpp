@@ -32,6 +32,24 @@ bool TerminalDisplay::CanTakeGraphicsMode() {
   return size && size->columns >= kMinimumColumns && size->rows >= kMinimumRows;
 }
 
+GraphicsModeRefusal TerminalDisplay::WhyNoGraphicsMode() {
+  using Cause = GraphicsModeRefusal::Cause;
+  GraphicsModeRefusal why{Cause::kUnknown, 0, 0, kMinimumRows, kMinimumColumns};
+  std::optional<WindowSize> size = port_.Size();
+  if (settings_.term.empty()) {
+    why.cause = Cause::kNoTerminalType;
+  } else if (settings_.term == "dumb") {
+    why.cause = Cause::kDumbTerminal;
+  } else if (!size) {
+    why.cause = Cause::kSizeUnknown;
+  } else {
+    why.cause = Cause::kWindowTooSmall;
+    why.rows = size->rows;
+    why.columns = size->columns;
+  }
+  return why;
+}
+
 void TerminalDisplay::EnterGraphicsMode() {
   if (mode_ != Mode::kStartUp) return;
   window_ = port_.Size().value_or(WindowSize{});

@@ -44,6 +44,7 @@ class TerminalDisplay : public Display {
   TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalState& state);
 
   bool CanTakeGraphicsMode() override;
+  GraphicsModeRefusal WhyNoGraphicsMode() override;
   void EnterGraphicsMode() override;
   void Show(const Screen& screen) override;
   void FinishRow(const ByteString& row) override;

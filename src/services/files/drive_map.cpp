@@ -87,14 +87,14 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
 
     std::vector<std::string> names;
     if (HostStatus status = host.ListFolder(folder, &names); status != kHostOk) {
+      *resolved = HostPath{folder, false};
       return status;
     }
     std::string upper = UpperAscii(part);
     std::optional<std::string> entry = MatchEntry(names, upper);
     if (!entry) {
-      if (!last) return kPathNotFound;
       *resolved = HostPath{JoinHost(folder, upper), false};
-      return kHostOk;
+      return last ? kHostOk : kPathNotFound;
     }
     folder = JoinHost(folder, *entry);
   }

@@ -18,7 +18,9 @@ struct HostPath {
 // Resolves a DOS path under the drive-C folder. A path without a drive is taken as on drive C.
 // Fails with 53 for another drive or a path that ends in a separator, with 64 for an empty
 // path or a name holding control bytes, and with 76 when a folder on the way does not exist
-// (also for "." and "..", which are not followed).
+// (also for "." and "..", which are not followed). When a folder on the way is missing or
+// cannot be listed, resolved->path names it (the drive-C folder itself, or the missing
+// component in upper case below the folders found).
 HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::string_view dos_path,
                           HostPath* resolved);
 

@@ -20,46 +20,67 @@ void RaiseOnFailure(HostStatus status) {
 }  // namespace
 
 FileServices::FileServices(HostFiles& host, std::string drive_c)
-    : host_(host), drive_c_(std::move(drive_c)) {}
+    : host_(host), drive_c_(std::move(drive_c)) {
+  facts_.drive_c = drive_c_;
+}
 
 FileServices::~FileServices() { CloseAll(); }
 
-HostFiles::Handle FileServices::OpenOnHost(FileMode mode, const ByteString& dos_path,
-                                           std::string* host_path) {
+HostFiles::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
   HostPath resolved;
-  RaiseOnFailure(ResolveDosPath(host_, drive_c_, dos_path.View(), &resolved));
-  *host_path = resolved.path;
+  HostStatus found = ResolveDosPath(host_, drive_c_, facts.dos_path, &resolved);
+  facts.host_path = resolved.path;
+  facts.existed = resolved.exists;
+  if (found != kHostOk) {
+    facts_.missing = resolved.path;
+    RaiseError(found);
+  }
   HostFiles::Handle handle = -1;
+  HostStatus status = kHostOk;
   switch (mode) {
-    case FileMode::kBinary: {
-      HostStatus status = host_.OpenReadWrite(resolved.path, &handle);
+    case FileMode::kBinary:
+      status = host_.OpenReadWrite(resolved.path, &handle);
       // Only a missing file is created; any other refusal stands.
-      if (status == kFileNotFound) status = host_.CreateEmpty(resolved.path, &handle);
-      RaiseOnFailure(status);
+      if (status == kFileNotFound) {
+        status = host_.CreateEmpty(resolved.path, &handle);
+        facts.created = status == kHostOk;
+      }
       break;
-    }
     case FileMode::kInput:
-      RaiseOnFailure(host_.OpenRead(resolved.path, &handle));
+      status = host_.OpenRead(resolved.path, &handle);
       break;
     case FileMode::kOutput:
-      RaiseOnFailure(host_.CreateStaging(resolved.path, &handle));
+      status = host_.CreateStaging(resolved.path, &handle);
       break;
   }
+  if (status == kFileNotFound) facts_.missing = resolved.path;
+  if (status == kAccessDenied) {
+    // A folder refuses as a read-only file does; only a listing tells them apart.
+    std::vector<std::string> names;
+    facts_.is_folder = host_.ListFolder(resolved.path, &names) == kHostOk;
+  }
+  RaiseOnFailure(status);
   return handle;
 }
 
 void FileServices::OpenFile(FileMode mode, int file_number, const ByteString& dos_path) {
   if (file_number < 1 || file_number > kMaxFileNumber) RaiseError(kBadFileNumber);
   if (slots_[file_number]) RaiseError(kFileAlreadyOpen);
-  std::string host_path;
-  HostFiles::Handle handle = OpenOnHost(mode, dos_path, &host_path);
-  slots_[file_number].emplace(mode, handle, std::move(host_path));
+  FileFacts::File& facts = facts_.files[file_number];
+  facts = FileFacts::File{};
+  facts.dos_path = std::string(dos_path.View());
+  facts_.last_file = file_number;
+  facts_.missing.clear();
+  facts_.is_folder = false;
+  HostFiles::Handle handle = OpenOnHost(mode, facts);
+  slots_[file_number].emplace(mode, handle, facts.host_path);
 }
 
 FileServices::OpenedFile& FileServices::Opened(int file_number) {
   if (file_number < 1 || file_number > kMaxFileNumber || !slots_[file_number]) {
     RaiseError(kBadFileNumber);
   }
+  facts_.last_file = file_number;
   return *slots_[file_number];
 }
 
@@ -72,6 +93,7 @@ FileServices::OpenedFile& FileServices::Opened(int file_number, FileMode allowed
 std::int64_t FileServices::FileLength(int file_number) {
   std::int64_t size = 0;
   RaiseOnFailure(host_.Size(Opened(file_number).handle, &size));
+  facts_.files[file_number].length = size;
   return size;
 }
 
@@ -95,11 +117,15 @@ ByteString FileServices::ReadLine(int file_number) {
       continue;
     }
     if (line.end == TextLine::kEndOfFileMark) file.ended = true;
+    FileFacts::File& facts = facts_.files[file_number];
+    facts.end_of_file_mark = file.ended;
     bool no_line = line.length == 0 && line.end != TextLine::kReturn;
     if (no_line) RaiseError(kInputPastEnd);
-    ByteString found(unread.substr(0, line.length));
+    std::string_view found = unread.substr(0, line.length);
+    // Only the lines a configuration has are worth keeping; a text file has no more.
+    if (facts.lines.size() < kLinesKept) facts.lines.emplace_back(found);
     file.position += line.consumed;
-    return found;
+    return ByteString(found);
   }
 }
 
@@ -132,23 +158,15 @@ void FileServices::CloseFile(int file_number) {
   NoteLeftovers();
   RaiseOnFailure(committed);
   if (HostStatus synced = host_.SyncFolder(file.host_path); synced != kHostOk) {
-    notices_.push_back("the new file " + file.host_path + " is in place, but its folder could not be flushed "
-                       "to disk (error " + std::to_string(synced) + "): run sync, or a crash now may still "
-                       "undo the update");
+    facts_.not_flushed = file.host_path;
+    facts_.flush_failure = synced;
   }
 }
 
 void FileServices::NoteLeftovers() {
-  for (const std::string& leftover : host_.TakeLeftovers()) {
-    notices_.push_back("the staging file " + leftover + " could not be removed; the file beside it is as it "
-                       "was: remove the staging file by hand");
+  for (std::string& leftover : host_.TakeLeftovers()) {
+    facts_.staging_left.push_back(std::move(leftover));
   }
-}
-
-std::vector<std::string> FileServices::TakeNotices() {
-  std::vector<std::string> taken;
-  taken.swap(notices_);
-  return taken;
 }
 
 void FileServices::CloseAll() {

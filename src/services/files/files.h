@@ -21,10 +21,37 @@ enum class FileMode {
   kOutput,  // a new version of the file, replacing the old one when it is closed
 };
 
+// What the file services saw of each file number, kept to the end of the run so that a failure
+// can be explained once the run is over. Nothing here changes what the run does.
+struct FileFacts {
+  struct File {
+    std::string dos_path;
+    std::string host_path;       // as found under the drive-C folder (or the name to create)
+    bool existed = false;        // the lookup found it
+    bool created = false;        // this run made it, empty, because it did not exist
+    std::int64_t length = -1;    // the size the last FileLength gave
+    std::vector<std::string> lines;  // every line ReadLine returned, as returned
+    bool end_of_file_mark = false;   // the reading stopped at a 0x1A byte
+  };
+  std::string drive_c;
+  std::array<File, 4> files;     // by file number, 1 to 3
+  int last_file = 0;             // the number the latest operation was about
+  // When a lookup or an open failed: the host path of the first component that was missing,
+  // and whether what stood in the way was a folder.
+  std::string missing;
+  bool is_folder = false;
+  // What did not fail the run but must be told after it: the folder of a rewritten file that
+  // could not be flushed (the file's host path and the failure), staging files left behind.
+  std::string not_flushed;
+  HostStatus flush_failure = kHostOk;
+  std::vector<std::string> staging_left;
+};
+
 class FileServices {
  public:
   static constexpr int kMaxFileNumber = 3;
   static constexpr std::size_t kMaxLineLength = kLongestTextLine;
+  static constexpr std::size_t kLinesKept = 16;  // in the facts, per file
 
   // drive_c is the host folder that stands for the root of drive C.
   FileServices(HostFiles& host, std::string drive_c);
@@ -48,10 +75,7 @@ class FileServices {
   // The end of the run: every file closed; an output file that was not closed is discarded,
   // leaving the old file as it was. Raises nothing.
   void CloseAll();
-  // What the user must be told after the run that did not fail it (in English, naming the
-  // host file and what to do): a folder not flushed after a rewrite, a staging file that
-  // could not be removed. Cleared by the call.
-  std::vector<std::string> TakeNotices();
+  const FileFacts& facts() const { return facts_; }
 
  private:
   struct OpenedFile {
@@ -67,7 +91,7 @@ class FileServices {
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
-  HostFiles::Handle OpenOnHost(FileMode mode, const ByteString& dos_path, std::string* host_path);
+  HostFiles::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
   // Adds the next chunk of the file to what ReadLine has not taken yet.
   void ReadAhead(OpenedFile& file);
   void NoteLeftovers();
@@ -75,7 +99,7 @@ class FileServices {
   HostFiles& host_;
   std::string drive_c_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
-  std::vector<std::string> notices_;
+  FileFacts facts_;
 };
 
 }  // namespace deadkeys

@@ -9,12 +9,24 @@
 
 namespace deadkeys {
 
+// Why a display cannot show the graphics mode, for the explanation after the run.
+struct GraphicsModeRefusal {
+  enum class Cause { kUnknown, kNoTerminalType, kDumbTerminal, kSizeUnknown, kWindowTooSmall };
+  Cause cause = Cause::kUnknown;
+  int rows = 0;  // the window found, for kWindowTooSmall
+  int columns = 0;
+  int rows_needed = 0;
+  int columns_needed = 0;
+};
+
 class Display {
  public:
   virtual ~Display() = default;
 
   // Whether the host can show the graphics mode's grid; asked before anything changes.
   virtual bool CanTakeGraphicsMode() = 0;
+  // After CanTakeGraphicsMode said no: why, as far as the host can tell.
+  virtual GraphicsModeRefusal WhyNoGraphicsMode() { return {}; }
   virtual void EnterGraphicsMode() = 0;
   // The grid, cursor or palette changed; shown at once while in the graphics mode.
   virtual void Show(const Screen& screen) = 0;

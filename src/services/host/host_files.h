@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ class HostFiles {
   virtual HostStatus OpenReadWrite(const std::string& path, Handle* handle) = 0;
   // An existing file for reading only; 53 when it does not exist, 75 when it is a folder.
   virtual HostStatus OpenRead(const std::string& path, Handle* handle) = 0;
+  // Whatever path names, for reading only: a file, or a pipe or device (/dev/stdin) that is
+  // read until it ends, for the companion's command line. Hosts without such things read
+  // files alone.
+  virtual HostStatus OpenReadAny(const std::string& path, Handle* handle) {
+    return OpenRead(path, handle);
+  }
   // A new empty file, opened for reading and writing.
   virtual HostStatus CreateEmpty(const std::string& path, Handle* handle) = 0;
   virtual HostStatus Size(Handle handle, std::int64_t* size) = 0;
@@ -60,6 +67,15 @@ class HostFiles {
   // Whether two host paths name one existing file, links followed: kbdtable never writes its
   // output over the layout it reads. A host without links compares the paths.
   virtual bool SameFile(const std::string& a, const std::string& b) { return a == b; }
+  // Writes the bytes to path when it names an existing device, pipe or socket (such as
+  // /dev/stdout), which a staging file cannot replace; nothing when it names a regular file, a
+  // folder or nothing at all, or on a host without such things.
+  virtual std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                                  std::string_view bytes) {
+    (void)path;
+    (void)bytes;
+    return std::nullopt;
+  }
 };
 
 }  // namespace deadkeys

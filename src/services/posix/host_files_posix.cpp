@@ -23,6 +23,8 @@ bool staging_in_use = false;
 constexpr int kMaxLinkHops = 40;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
+}  // namespace
+
 HostStatus FromErrno(int error) {
   switch (error) {
     case ENOENT:
@@ -52,6 +54,8 @@ HostStatus FromErrno(int error) {
       return kSystemFailure;
   }
 }
+
+namespace {
 
 HostStatus LastError() { return FromErrno(errno); }
 
@@ -175,6 +179,21 @@ HostStatus PosixHostFiles::OpenReadWrite(const std::string& path, Handle* handle
 
 HostStatus PosixHostFiles::OpenRead(const std::string& path, Handle* handle) {
   return OpenChecked(path, O_RDONLY, false, handle);
+}
+
+HostStatus PosixHostFiles::OpenReadAny(const std::string& path, Handle* handle) {
+  // Blocking: a pipe is read as its writer gives it. A folder is still no file.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return LastError();
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    HostStatus result = S_ISDIR(status.st_mode) ? kAccessDenied : LastError();
+    close(fd);
+    return result;
+  }
+  open_.insert(fd);
+  *handle = fd;
+  return kHostOk;
 }
 
 HostStatus PosixHostFiles::CreateEmpty(const std::string& path, Handle* handle) {

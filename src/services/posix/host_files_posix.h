@@ -15,6 +15,9 @@
 
 namespace deadkeys {
 
+// The program's error number for a host errno value.
+HostStatus FromErrno(int error);
+
 class PosixHostFiles : public HostFiles {
  public:
   PosixHostFiles() = default;
@@ -26,6 +29,7 @@ class PosixHostFiles : public HostFiles {
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
   HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
   HostStatus OpenRead(const std::string& path, Handle* handle) override;
+  HostStatus OpenReadAny(const std::string& path, Handle* handle) override;
   HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
   HostStatus Size(Handle handle, std::int64_t* size) override;
   HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
@@ -40,6 +44,8 @@ class PosixHostFiles : public HostFiles {
   HostStatus DiscardStaging(Handle handle) override;
   std::vector<std::string> TakeLeftovers() override;
   bool SameFile(const std::string& a, const std::string& b) override;
+  std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                          std::string_view bytes) override;
 
  private:
   struct Staging {

@@ -32,4 +32,8 @@ struct RaisedError {
 
 [[noreturn]] inline void RaiseError(int number) { throw RaisedError{number}; }
 
+// What an error number stands for, in a few English words ("path not found"); the one table
+// of causes that every explanation of a number uses.
+const char* ErrorMeaning(int number);
+
 }  // namespace deadkeys

@@ -13,7 +13,9 @@ struct Utf8Sequence {
 };
 
 // The first multi-byte sequence of text when every byte of 0x80 or more belongs to a well-formed
-// UTF-8 sequence (so the text reads as UTF-8 and is not plain ASCII); none otherwise.
+// UTF-8 sequence (so the text reads as UTF-8 and is not plain ASCII); else the first two-byte
+// sequence of a Latin-1 letter or sign (C2 or C3 and a continuation byte), which is what one
+// accented letter typed in a UTF-8 editor leaves in a Windows-1252 file; none otherwise.
 std::optional<Utf8Sequence> LooksLikeUtf8(std::string_view text);
 
 }  // namespace deadkeys

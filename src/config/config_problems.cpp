@@ -1,0 +1,92 @@
+#include "config/config_problems.h"
+
+#include <cstdio>
+
+#include "services/text/utf8.h"
+
+namespace deadkeys {
+
+namespace config_problem {
+
+namespace {
+
+std::string Number(std::size_t value) { return std::to_string(value); }
+
+std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " byte" : " bytes"); }
+
+std::string Hex(unsigned char byte) {
+  char digits[3];
+  std::snprintf(digits, sizeof digits, "%02X", byte);
+  return digits;
+}
+
+}  // namespace
+
+std::string TooFewLines(int lines_found) {
+  std::string needed =
+      "it needs ten, a base line and a result line for each of the five dead keys";
+  if (lines_found == 0) return "the file holds no lines; " + needed;
+  return "the file ends after line " + Number(lines_found) + "; " + needed;
+}
+
+std::string EndOfFileMark(std::optional<std::size_t> position) {
+  std::string where = position ? "byte 0x1A at position " + Number(*position) : "a byte 0x1A";
+  return where + " ends the file; nothing after it is read";
+}
+
+std::string LineFeedsDoNotEndLines() {
+  return "a line feed without a carriage return does not end a line; lines must end with CR LF";
+}
+
+std::string BaseLineWithoutBlank(int group) {
+  return "the base line for dead key " + Number(group) +
+         " has no blank; its base characters must end with one (the blank stands for the "
+         "space bar)";
+}
+
+std::string ResultLineTooShort(int group, std::size_t length, std::size_t blank) {
+  return "the result line for dead key " + Number(group) + " has " + Bytes(length) +
+         "; the blank of its base line is at position " + Number(blank) + ", so it needs " +
+         Number(blank);
+}
+
+std::string ResultLineTooLong(int group, std::size_t length, std::size_t blank) {
+  return "the result line for dead key " + Number(group) + " has " + Bytes(length) +
+         "; the blank of its base line is at position " + Number(blank) +
+         ", so the bytes after position " + Number(blank) + " are ignored";
+}
+
+std::string ZeroByte(std::size_t position, const std::string& more) {
+  return "zero byte at position " + Number(position) + more +
+         "; it would move the table's marker on the next run";
+}
+
+std::string OnlyTheFirstIsTyped() { return "only the first can ever be typed"; }
+
+std::string TooManyEntries(int entries, int most) {
+  return "the configuration gives " + Number(entries) + " entries; a layout holds at most " +
+         Number(most);
+}
+
+std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence) {
+  std::string seen;
+  if (sequence.character == 0xFEFF) {
+    seen = "a byte order mark";
+  } else {
+    seen = "'";
+    AppendUtf8(seen, sequence.character);
+    seen += "' as";
+    for (int k = 0; k < sequence.length; ++k) {
+      seen += " " + Hex(static_cast<unsigned char>(bytes[sequence.position - 1 + k]));
+    }
+  }
+  return "the line looks like UTF-8 (" + seen + " at position " + Number(sequence.position) + ")";
+}
+
+std::string SaveAsWindows1252() {
+  return "save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as UTF-8";
+}
+
+}  // namespace config_problem
+
+}  // namespace deadkeys

@@ -1,0 +1,39 @@
+#include "layout/refusal_wording.h"
+
+#include "layout/layout_format.h"
+
+namespace deadkeys {
+
+namespace {
+
+std::string Lines(int group) {
+  return "lines " + std::to_string(2 * group - 1) + " and " + std::to_string(2 * group);
+}
+
+}  // namespace
+
+std::string DescribeRefusal(const RewriteRefusal& refusal) {
+  switch (refusal.reason) {
+    case RewriteRefusal::kNoSignature:
+      return "the file does not start with \"DS\"";
+    case RewriteRefusal::kTableTooEarly:
+      return "no composition table: no zero byte marks one far enough into the file";
+    case RewriteRefusal::kGroupMismatch:
+      return Lines(refusal.group) + " do not give one result per base character and the space bar";
+    case RewriteRefusal::kTooManyEntries:
+      return "the configuration gives more than " + std::to_string(layout_format::kMaxEntries) +
+             " entries";
+    case RewriteRefusal::kTooLong:
+      return "the new layout would pass " + std::to_string(layout_format::kMaxFileLength) +
+             " bytes";
+    case RewriteRefusal::kTableWouldMove:
+      return (refusal.group ? "a zero byte in " + Lines(refusal.group)
+                            : std::string("a zero dead key")) +
+             " would stand where the next run looks for the table's start";
+    case RewriteRefusal::kDeadKeysWouldChange:
+      return "the table starts so early that the new size field would overwrite a dead key";
+  }
+  return "the rewrite is refused";
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# deadkeys' command line as a user meets it: each unusable option named before the usage line,
+# --help and --version first winning, a failed write of them reported, and the explanation of
+# a failed run on standard error while the transcript stays as it was.
+source "$(dirname "$0")/cli_lib.sh"
+usage="usage: deadkeys [--drive-c DIR] [--help] [--version]"
+
+touch "$tmp/file"
+long="$tmp/$(printf 'x%.0s' $(seq 1 300))"
+# name | arguments | the first line on standard error
+refused=(
+  "unknown option|--bogus|deadkeys: unknown option '--bogus'"
+  "an argument|stray|deadkeys: unexpected argument 'stray'"
+  "--drive-c without a folder|--drive-c|deadkeys: option '--drive-c' needs a folder"
+  "--drive-c= without a folder|--drive-c=|deadkeys: option '--drive-c' needs a folder"
+  "--drive-c naming a file|--drive-c $tmp/file|deadkeys: --drive-c $tmp/file: not a folder"
+  "--drive-c naming nothing|--drive-c $tmp/none|deadkeys: --drive-c $tmp/none: no such folder"
+  "--drive-c too long|--drive-c $long|deadkeys: --drive-c $long: the path is too long"
+  "--help after an unknown option|--bogus --help|deadkeys: unknown option '--bogus'"
+)
+for entry in "${refused[@]}"; do
+  IFS='|' read -r name arguments first <<<"$entry"
+  # shellcheck disable=SC2086 # the arguments are words
+  expect "$name" 2 "$DEADKEYS_BIN" $arguments
+  same "$name: standard error" "$tmp/err" "$first
+$usage"
+done
+
+expect "--help first wins" 0 "$DEADKEYS_BIN" --help --bogus
+grep -q "at least 80 x 24" "$tmp/out" || { echo "FAIL: help text: $(cat "$tmp/out")"; failures=$((failures + 1)); }
+expect "--version first wins" 0 "$DEADKEYS_BIN" --version --drive-c "$tmp/none"
+same "version text" "$tmp/out" "deadkeys 1.0.0"
+for option in --help --version; do
+  "$DEADKEYS_BIN" "$option" >/dev/full 2>"$tmp/err"
+  status=$?
+  [ "$status" -eq 1 ] || { echo "FAIL: $option >/dev/full: status $status"; failures=$((failures + 1)); }
+  same "$option >/dev/full message" "$tmp/err" "deadkeys: cannot write to standard output"
+done
+
+# A failed run from a pipe: the transcript is the screen, the explanation goes to stderr.
+cp -r "${DEADKEYS_SAMPLE_DIR:?}" "$tmp/drive"
+rm "$tmp/drive/WINDOWS/SYSTEM/KBDSP.TXT"
+printf '1\n' | "$DEADKEYS_BIN" --drive-c "$tmp/drive" >"$tmp/out" 2>"$tmp/err"
+status=$?
+[ "$status" -eq 1 ] || { echo "FAIL: missing configuration: status $status"; failures=$((failures + 1)); }
+same "missing configuration: the transcript's last line" <(tail -n 1 "$tmp/out") \
+  "fichero kbdsp.txt no encontrado, en  2 , cerrar"
+config="$tmp/drive/WINDOWS/SYSTEM/KBDSP.TXT"
+same "missing configuration: explanation" "$tmp/err" "deadkeys: the configuration file c:\\windows\\system\\kbdsp.txt was not found: there is no $config (in any letter case)
+hint: create $config; to start from the current table: kbdtable export $tmp/drive/WINDOWS/SYSTEM/KBDSP.KBD -o $config"
+
+[ "$failures" -eq 0 ] && echo "all passed"
+exit $((failures > 0))
