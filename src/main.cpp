@@ -3,11 +3,13 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "run/ending_explanation.h"
 #include "run/program.h"
@@ -15,6 +17,7 @@
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "services/host/host_factory.h"
+#include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
 
 namespace {
@@ -39,8 +42,7 @@ struct Options {
 
 // Names what is wrong with the command line, then the usage line; the run does not start.
 std::nullopt_t Unusable(const std::string& reason) {
-  std::fprintf(stderr, "deadkeys: %s\n", reason.c_str());
-  std::fputs(kUsage, stderr);
+  std::cerr << "deadkeys: " << reason << '\n' << kUsage;
   return std::nullopt;
 }
 
@@ -48,7 +50,14 @@ std::nullopt_t Unusable(const std::string& reason) {
 std::optional<std::string> DriveFolderProblem(const std::string& folder) {
   if (folder.empty()) return "option '--drive-c' needs a folder";
   std::error_code error;
-  std::filesystem::file_status status = std::filesystem::status(folder, error);
+  std::filesystem::file_status status;
+  try {
+    // The name is UTF-8 on every host: a plain string would be read in the ANSI code page on
+    // Windows.
+    status = std::filesystem::status(std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+  } catch (const std::exception&) {
+    return "--drive-c " + folder + ": no such folder";  // not a name the host can hold
+  }
   if (error == std::errc::filename_too_long) return "--drive-c " + folder + ": the path is too long";
   if (std::filesystem::is_directory(status)) return std::nullopt;
   if (std::filesystem::exists(status)) return "--drive-c " + folder + ": not a folder";
@@ -57,11 +66,11 @@ std::optional<std::string> DriveFolderProblem(const std::string& folder) {
 
 // The options, or nothing when they cannot be used (the reason is on standard error).
 // --help and --version win over anything after them.
-std::optional<Options> ParseOptions(int argc, char** argv) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
   constexpr std::string_view kDriveEquals = "--drive-c=";
   Options options;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    std::string_view arg = arguments[i];
     if (arg == "--help") {
       options.help = true;
       return options;
@@ -71,8 +80,8 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
       return options;
     }
     if (arg == "--drive-c") {
-      if (i + 1 == argc) return Unusable("option '--drive-c' needs a folder");
-      options.drive_c = argv[++i];
+      if (i + 1 == arguments.size()) return Unusable("option '--drive-c' needs a folder");
+      options.drive_c = arguments[++i];
     } else if (arg.starts_with(kDriveEquals)) {
       options.drive_c = std::string(arg.substr(kDriveEquals.size()));
     } else if (arg.starts_with("-")) {
@@ -98,18 +107,18 @@ int Printed(const char* text) {
   return deadkeys::kExitDone;
 }
 
-// After the run, with the terminal back: what went wrong and what to do.
+// After the run, with the terminal back: what went wrong and what to do. Through the C++
+// stream, which a host may show on its console in the console's own way (file names and
+// configuration bytes in any language).
 void Explain(const deadkeys::RunEnding& ending) {
-  for (const std::string& line : deadkeys::ExplainEnding(ending)) {
-    std::fprintf(stderr, "%s\n", line.c_str());
-  }
+  for (const std::string& line : deadkeys::ExplainEnding(ending)) std::cerr << line << '\n';
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   deadkeys::OpenMissingStandardStreams();
-  std::optional<Options> options = ParseOptions(argc, argv);
+  std::optional<Options> options = ParseOptions(deadkeys::StartHostProgram(argc, argv));
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) return Printed(kHelp);
   if (options->version) return Printed("deadkeys " DEADKEYS_VERSION "\n");
@@ -132,7 +141,7 @@ int main(int argc, char** argv) {
     // Not one of the program's own failures; the host's destructor still gives the
     // terminal back before the reason is printed.
     host.reset();
-    std::fprintf(stderr, "deadkeys: %s\n", failure.what());
+    std::cerr << "deadkeys: " << failure.what() << '\n';
     return deadkeys::kExitFailed;
   }
 }

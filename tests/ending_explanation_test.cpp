@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/posix/host_files_posix.h"
+#include "services/host/host_factory.h"
+#include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
@@ -40,6 +41,10 @@ struct Ending {
 class EndingExplanationTest : public RunFixture {
  protected:
   void Lay(const Ending& c) {
+    // A read-only layout of the case before would stop the removal on Windows.
+    std::error_code ignored;
+    std::filesystem::permissions(drive.root() / kSpanishLayout, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
     std::filesystem::remove_all(drive.root() / "WINDOWS");
     std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
     if (c.no_system_folder) std::filesystem::remove(drive.root() / "WINDOWS/SYSTEM");
@@ -96,10 +101,9 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
         drive_hint},
        {}, false, true},
       {"read-only layout", good, CommonConfig(), "1\r", {TrapLine(75, "error no previsto")},
-       {"deadkeys: the layout file " + layout + " may not be written (access denied); a file "
-        "without any write permission bit counts as read-only, as the DOS attribute, even for "
-        "root",
-        "hint: make it writable, for instance: chmod u+w " + layout},
+       {"deadkeys: the layout file " + layout + " may not be written (access denied); " +
+            ReadOnlyReason(),
+        "hint: make it writable, for instance: " + MakeWritableCommand(layout)},
        {}, true},
       {"a folder in the layout's place", "/", CommonConfig(), "1\r",
        {TrapLine(75, "error no previsto")},
@@ -222,7 +226,8 @@ TEST_F(EndingExplanationTest, HostFailuresAreNamedWithTheFileTheyConcern) {
        "deadkeys: cannot create the missing layout file {C}/WINDOWS/SYSTEM/KBDSP.KBD: its "
        "folder may not be written (access denied)"},
   };
-  PosixHostFiles real;
+  std::unique_ptr<HostFiles> host = MakeHostFiles();
+  HostFiles& real = *host;
   for (const Fault& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(drive.root() / "WINDOWS");

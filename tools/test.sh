@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and whole-run suites, the end-to-end runs in a real
-# terminal and the sample drive's generator check in the normal build; a cross-compile of the
-# platform-independent sources for Windows with MinGW-w64; each fuzz target for a bounded
-# time (FUZZ_SECONDS, default 60); then the whole suite again with AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# terminal and the sample drive's generator check in the normal build; the Windows build and
+# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); then
+# the whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -13,10 +12,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C build
 ctest --test-dir build --output-on-failure -j "$jobs"
 
-echo "== portable sources for Windows (MinGW-w64)"
-cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake \
-  -DDEADKEYS_TESTS=OFF -DDEADKEYS_BENCHMARKS=OFF >/dev/null
-ninja -C build-mingw deadkeys_portable
+echo "== Windows build under wine"
+bash tools/test_windows.sh
 
 echo "== fuzzing"
 bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"

@@ -11,6 +11,7 @@
 #include "layout/refusal_wording.h"
 #include "run/run_context.h"
 #include "services/files/file_notices.h"
+#include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
 
@@ -164,10 +165,9 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
                            ": its folder may not be written (access denied)",
                        ""};
   }
-  return Explanation{"the layout file " + file->host_path +
-                         " may not be written (access denied); a file without any write "
-                         "permission bit counts as read-only, as the DOS attribute, even for root",
-                     "make it writable, for instance: chmod u+w " + file->host_path};
+  return Explanation{"the layout file " + file->host_path + " may not be written (access denied); " +
+                         ReadOnlyReason(),
+                     "make it writable, for instance: " + MakeWritableCommand(file->host_path)};
 }
 
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {

@@ -1,10 +1,9 @@
 #include "support/temp_drive.h"
 
-#include <stdlib.h>
-
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <stdexcept>
 
 namespace deadkeys {
@@ -12,9 +11,17 @@ namespace deadkeys {
 namespace fs = std::filesystem;
 
 TempDrive::TempDrive() {
-  std::string pattern = (fs::temp_directory_path() / "deadkeys-drive-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  root_ = pattern;
+  // A fresh name that nobody else holds: create_directory is false for one that exists.
+  std::random_device seed;
+  std::mt19937_64 random(seed());
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    fs::path candidate = fs::temp_directory_path() / ("deadkeys-drive-" + std::to_string(random()));
+    if (fs::create_directory(candidate)) {
+      root_ = candidate;
+      return;
+    }
+  }
+  throw std::runtime_error("cannot make a temporary drive folder");
 }
 
 TempDrive::~TempDrive() {

@@ -14,10 +14,6 @@ constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
 
 PosixTimer::PosixTimer(ResizeWatch resize) : resize_(std::move(resize)) {}
 
-std::int64_t PosixTimer::TicksToNanoseconds(int ticks) {
-  return std::llround(ticks * (kNanosecondsPerSecond * kSecondsPerTick));
-}
-
 void PosixTimer::WaitTicks(int ticks) {
   if (ticks <= 0) return;
   timespec deadline{};

@@ -14,9 +14,6 @@ class PosixTimer : public Timer {
   explicit PosixTimer(ResizeWatch resize = {});
   void WaitTicks(int ticks) override;
 
-  // The length of that many tick periods, in nanoseconds.
-  static std::int64_t TicksToNanoseconds(int ticks);
-
  private:
   ResizeWatch resize_;
 };

@@ -1,0 +1,151 @@
+#include "services/win32/keyboard_win32.h"
+
+#include <windows.h>
+
+#include <utility>
+
+#include "services/text/cp437.h"
+
+namespace deadkeys {
+
+namespace {
+
+constexpr DWORD kEventsPerRead = 64;
+constexpr DWORD kChunkSize = 4096;
+
+bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
+bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
+
+// Keys that only change what the next key types.
+bool TypesNothing(unsigned virtual_key) {
+  switch (virtual_key) {
+    case VK_SHIFT:
+    case VK_CONTROL:
+    case VK_MENU:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+    case VK_CAPITAL:
+    case VK_NUMLOCK:
+    case VK_SCROLL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// A digit of an Alt code on the numeric pad (with or without Num Lock): part of a character
+// that comes whole with the release of Alt.
+bool IsAltCodeDigit(const KEY_EVENT_RECORD& event) {
+  DWORD state = event.dwControlKeyState;
+  bool alt_only = (state & (LEFT_ALT_PRESSED | RIGHT_ALT_PRESSED)) != 0 &&
+                  (state & (LEFT_CTRL_PRESSED | RIGHT_CTRL_PRESSED)) == 0;
+  if (!alt_only || event.uChar.UnicodeChar != 0) return false;
+  WORD key = event.wVirtualKeyCode;
+  if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return true;
+  bool pad_key = key == VK_INSERT || key == VK_END || key == VK_DOWN || key == VK_NEXT || key == VK_LEFT ||
+                 key == VK_CLEAR || key == VK_RIGHT || key == VK_HOME || key == VK_UP || key == VK_PRIOR;
+  return pad_key && (state & ENHANCED_KEY) == 0;
+}
+
+}  // namespace
+
+std::optional<Key> KeyOfConsoleEvent(unsigned virtual_key, char32_t character) {
+  switch (virtual_key) {
+    case VK_RETURN:
+      return Key{Key::kEnter};
+    case VK_BACK:
+    case VK_LEFT:
+      return Key{Key::kEraseLast};
+    case VK_ESCAPE:
+      return Key{Key::kEraseAll};
+    default:
+      break;
+  }
+  // A control character (Ctrl-C among them) is stored as its own byte.
+  if (character != 0 && (character < 0x20 || character == 0x7F)) {
+    return Key{Key::kByte, static_cast<std::uint8_t>(character)};
+  }
+  if (character != 0) {
+    // A character the code page lacks is stored as an extended key is.
+    return Key{Key::kByte, Cp437Byte(character).value_or(0)};
+  }
+  if (TypesNothing(virtual_key)) return std::nullopt;
+  return Key{Key::kByte, 0};  // an extended key: arrows, function keys, Home, Delete...
+}
+
+ConsoleKeyboard::ConsoleKeyboard(void* input, std::function<void(bool waiting)> waiting)
+    : input_(input), waiting_(std::move(waiting)) {}
+
+Key ConsoleKeyboard::ReadKey() {
+  while (keys_.empty()) {
+    if (ended_ || !ReadEvents()) {
+      ended_ = true;
+      SetWaiting(false);
+      return Key{Key::kEndOfInput};
+    }
+  }
+  SetWaiting(false);
+  Key key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+bool ConsoleKeyboard::ReadEvents() {
+  if (WaitForSingleObject(input_, 0) == WAIT_TIMEOUT) {
+    SetWaiting(true);  // nothing typed ahead: now the user is waited for
+    if (WaitForSingleObject(input_, INFINITE) != WAIT_OBJECT_0) return false;
+  }
+  INPUT_RECORD events[kEventsPerRead];
+  DWORD count = 0;
+  if (!ReadConsoleInputW(input_, events, kEventsPerRead, &count)) return false;
+  for (DWORD i = 0; i < count; ++i) {
+    if (events[i].EventType != KEY_EVENT) continue;  // mouse, focus, menu, size
+    const KEY_EVENT_RECORD& event = events[i].Event.KeyEvent;
+    char32_t unit = static_cast<char16_t>(event.uChar.UnicodeChar);
+    // A character typed as Alt and a code on the numeric pad comes with the release of Alt.
+    bool alt_code = !event.bKeyDown && event.wVirtualKeyCode == VK_MENU && unit != 0;
+    if ((!event.bKeyDown && !alt_code) || IsAltCodeDigit(event)) continue;
+    if (IsHighSurrogate(unit)) {
+      high_surrogate_ = unit;
+      continue;
+    }
+    if (IsLowSurrogate(unit) && high_surrogate_ != 0) {
+      unit = 0x10000 + ((high_surrogate_ - 0xD800) << 10) + (unit - 0xDC00);
+    }
+    high_surrogate_ = 0;
+    std::optional<Key> key = KeyOfConsoleEvent(alt_code ? 0 : event.wVirtualKeyCode, unit);
+    if (!key) continue;
+    for (WORD repeat = 0; repeat < (event.wRepeatCount > 0 ? event.wRepeatCount : 1); ++repeat) {
+      keys_.push_back(*key);
+    }
+  }
+  return true;
+}
+
+void ConsoleKeyboard::SetWaiting(bool waiting) {
+  if (waiting == waiting_shown_) return;
+  waiting_shown_ = waiting;
+  if (waiting_) waiting_(waiting);
+}
+
+Key StreamKeyboard::ReadKey() {
+  while (!decoder_.HasKey()) {
+    char buffer[kChunkSize];
+    DWORD got = 0;
+    // End of file, a closed pipe or a broken handle: no key will ever come.
+    if (!ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) {
+      decoder_.EndOfInput();
+    } else {
+      decoder_.Feed(std::string_view(buffer, got));
+    }
+  }
+  return decoder_.TakeKey();
+}
+
+}  // namespace deadkeys

@@ -1,0 +1,46 @@
+#!/usr/bin/env bash
+# Builds the Windows programs and every test that needs no POSIX with MinGW-w64 and runs them
+# under wine, in a wine prefix of the build's own; the whole runs are compared with the POSIX
+# build in build/ (which tools/test.sh makes first). Also checks that the installed programs
+# need no DLL beside them.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+toolchain="$PWD/cmake/mingw-w64.cmake"
+deps="$PWD/build-win-deps"
+build="$PWD/build-win"
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+wineserver=$(dirname "$(dpkg -L wine64 | grep '/wine64$' | head -n 1)")/wineserver64
+
+# Whatever started a wine server for this prefix, it is stopped at the end.
+stop_wine() { "$wineserver" -k 2>/dev/null || true; }
+trap stop_wine EXIT
+
+echo "== GoogleTest for MinGW-w64"
+if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
+  cmake -S /usr/src/googletest -B "$deps/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
+  ninja -C "$deps/build" install >/dev/null
+fi
+
+echo "== Windows build"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DDEADKEYS_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DDEADKEYS_POSIX_BUILD="$PWD/build" >/dev/null
+ninja -C "$build"
+
+echo "== installed without DLLs of their own"
+rm -rf "$build/installed"
+cmake --install "$build" --prefix "$build/installed" >/dev/null
+for exe in "$build"/installed/bin/*.exe; do
+  # Only the system's own DLLs: no C++ runtime, libgcc or winpthread beside the program.
+  foreign=$(x86_64-w64-mingw32-objdump -p "$exe" | sed -n 's/^\s*DLL Name: //p' |
+    grep -viE '^(kernel32|msvcrt|shell32|user32|advapi32)\.dll$' || true)
+  if [ -n "$foreign" ]; then
+    echo "$exe needs: $foreign" >&2
+    exit 1
+  fi
+done
+
+echo "== tests under wine"
+[ -f "$WINEPREFIX/system.reg" ] || "$(dirname "$wineserver")/wine64" wineboot -i >/dev/null 2>&1
+ctest --test-dir "$build" --output-on-failure -j "$jobs"
