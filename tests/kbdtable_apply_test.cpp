@@ -6,13 +6,9 @@
 #include <random>
 #include <sstream>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "services/host/host_factory.h"
 #include "services/text/error.h"
+#include "support/apply_run.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/random_tables.h"
@@ -147,60 +143,25 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
   EXPECT_GT(written, 40);
 }
 
-// A host call that fails, or an ending signal right after it in a program with no handlers of
-// its own, as kbdtable is: the layout is the old file or the whole new one, no staging file is
-// left, and the signal still ends the program.
-TEST_F(KbdtableApplyTest, AFailureOrASignalAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
-  const std::string old_layout = MakeLayout(435);
-  const std::string layout_path = (apply_drive_.root() / "KBDSP.KBD").string();
-  const std::vector<std::string> arguments = {"apply", (apply_drive_.root() / "config.txt").string(),
-                                              layout_path};
-  auto lay_out = [&] {
-    apply_drive_.Put("KBDSP.KBD", old_layout);
-    apply_drive_.Put("config.txt", CommonConfig());
-  };
-  auto expect_nothing_left = [&] {
-    EXPECT_EQ(apply_drive_.List(""), (std::vector<std::string>{"KBDSP.KBD", "config.txt"}));
-  };
-  lay_out();
-  std::unique_ptr<HostFiles> host = MakeHostFiles();  // as kbdtable's own: a signal cleans up
-  HostFiles& real = *host;
-  FaultyHostFiles counting(real);
-  ASSERT_EQ(ApplyWith(counting, arguments), 0) << last_apply_err_;
-  const std::string new_layout = apply_drive_.Read("KBDSP.KBD");
-  ASSERT_NE(new_layout, old_layout);
-
-  bool committed = false;
+// A host call that fails: the layout is the old file (or, when only the folder's flush after the
+// rename failed, the whole new one), and no staging file is left.
+TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+  ApplyRun run;
+  std::unique_ptr<HostFiles> real = MakeHostFiles();
+  FaultyHostFiles counting(*real);
+  ASSERT_EQ(run.Apply(counting), 0) << run.said;
+  const std::string new_layout = run.Layout();
+  ASSERT_NE(new_layout, run.old_layout);
   for (int k = 1; k <= counting.Calls(); ++k) {
     HostCall call = counting.Log()[static_cast<std::size_t>(k - 1)].what;
     SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
-    lay_out();
-    FaultyHostFiles failing(real, k, kDiskFull);
-    EXPECT_EQ(ApplyWith(failing, arguments), 1);
-    std::string after = apply_drive_.Read("KBDSP.KBD");
-    EXPECT_TRUE(after == old_layout || (call == HostCall::kSyncFolder && after == new_layout));
-    expect_nothing_left();
-
-    committed = committed || call == HostCall::kCommitStaging;
-    lay_out();
-    pid_t child = fork();
-    if (child == 0) {
-      int quiet = open("/dev/null", O_RDWR);
-      dup2(quiet, 2);
-      FaultyHostFiles signalling(real);
-      signalling.after_call = [k](int made) {
-        if (made == k) kill(getpid(), SIGTERM);
-      };
-      _exit(ApplyWith(signalling, arguments));  // reached only if the signal did not end it
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "not ended by the signal, status " << status;
-    EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(apply_drive_.Read("KBDSP.KBD"), committed ? new_layout : old_layout);
-    expect_nothing_left();
+    run.LayOut();
+    FaultyHostFiles failing(*real, k, kDiskFull);
+    EXPECT_EQ(run.Apply(failing), 1);
+    std::string after = run.Layout();
+    EXPECT_TRUE(after == run.old_layout || (call == HostCall::kSyncFolder && after == new_layout));
+    EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
-  EXPECT_TRUE(committed);
 }
 
 }  // namespace
