@@ -55,6 +55,7 @@ TEST(KbdtableOptionsTest, ApplyTellsTheKeyboardFromTheLayoutsNameIgnoringCase) {
       {{"apply", "a.txt", "kbdsp.kbd"}, 1},
       {{"apply", "a.txt", "drive/WINDOWS/SYSTEM/KBDPO.KBD"}, 2},
       {{"apply", "a.txt", "KbdSp.Kbd"}, 1},
+      {{"apply", "a.txt", "C:\\WINDOWS\\SYSTEM\\kbdpo.kbd"}, 2},
       {{"apply", "--keyboard", "2", "a.txt", "kbdsp.kbd"}, 2},  // the option wins
   };
   for (const Named& c : cases) {

@@ -38,11 +38,12 @@ constexpr const KnownLayout* KnownLayoutForChoice(int choice) {
   return nullptr;
 }
 
-// The layout whose file bears the last component of this host path, ignoring the case of
-// ASCII letters as DOS does (kbdsp.kbd, KBDPO.KBD); none for another name.
+// The layout whose file bears the last component of this path (after its last / or \, so a
+// Windows path counts too), ignoring the case of ASCII letters as DOS does (kbdsp.kbd,
+// KBDPO.KBD); none for another name.
 constexpr const KnownLayout* KnownLayoutForFileName(std::string_view path) {
   auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-  std::string_view name = path.substr(path.find_last_of('/') + 1);
+  std::string_view name = path.substr(path.find_last_of("/\\") + 1);
   for (const KnownLayout& layout : kKnownLayouts) {
     std::string_view own = layout.layout_path;
     own.remove_prefix(own.find_last_of('\\') + 1);
