@@ -20,6 +20,13 @@ TEST(KbdtableOptionsTest, ReadsACommandItsFilesAndOptionsInAnyOrder) {
   EXPECT_EQ(parsed.options->files, (std::vector<std::string>{"kbdsp.txt", "kbdsp.kbd"}));
   EXPECT_EQ(parsed.options->code_page, CodePage::kDos437);
 
+  parsed = ParseKbdtableCommandLine({"card", "--title", "My <keys>", "kbdsp.kbd", "-o", "k.html"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->command, KbdtableCommand::kCard);
+  EXPECT_EQ(parsed.options->title, "My <keys>");
+  EXPECT_EQ(parsed.options->output, "k.html");
+  EXPECT_EQ(ParseKbdtableCommandLine({"card", "--title=x", "a.kbd"}).options->title, "x");
+
   parsed = ParseKbdtableCommandLine({"show", "--", "-odd-name.kbd"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->files, std::vector<std::string>{"-odd-name.kbd"});
@@ -86,12 +93,12 @@ TEST_P(WrongCommandLineTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongCommandLineTest,
     ::testing::Values(
-        WrongLine{{}, "no command given (show, export, check, encode or apply)"},
+        WrongLine{{}, "no command given (show, export, check, card, encode or apply)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
         WrongLine{{"show"}, "show: no file given"},
         WrongLine{{"show", "a.kbd", "b.kbd"}, "show: too many files: b.kbd"},
         WrongLine{{"check", "a.txt", "a.kbd", "c"}, "check: too many files: c"},
-        WrongLine{{"show", "a.kbd", "-o", "x.txt"}, "show: -o is an option of export and encode only"},
+        WrongLine{{"show", "a.kbd", "-o", "x.txt"}, "show: -o is an option of export, encode and card only"},
         WrongLine{{"encode", "a.txt", "--encoding", "utf-8"},
                   "encode: --encoding is an option of export and check only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
@@ -105,6 +112,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"apply", "a.txt", "a.kbd", "--keyboard"}, "--keyboard needs a value: 1 or 2"},
         WrongLine{{"export", "a.kbd", "--encoding=latin1"}, "unknown encoding: latin1 (use utf-8)"},
         WrongLine{{"export", "a.kbd", "-o"}, "-o needs a file name"},
+        WrongLine{{"export", "a.kbd", "--title", "t"}, "export: --title is an option of card only"},
+        WrongLine{{"card", "a.kbd", "--title"}, "--title needs a text"},
+        WrongLine{{"card"}, "card: no file given"},
         WrongLine{{"show", "a.kbd", "--codepage"}, "--codepage needs a value: 1252, 850 or 437"},
         WrongLine{{"show", "a.kbd", "--codepage", "1251"},
                   "unknown code page: 1251 (use 1252, 850 or 437)"},

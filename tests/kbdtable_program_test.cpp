@@ -88,6 +88,53 @@ TEST_F(KbdtableProgramTest, ShowSaysByItsStatusWhetherProblemsWereFound) {
             std::string::npos);
 }
 
+TEST_F(KbdtableProgramTest, DrawsACardToStandardOutputOrThroughAStagingFile) {
+  EXPECT_EQ(Run({"card", "/d/KBDSP.KBD"}), 0);
+  EXPECT_TRUE(OutHas("<h1 class=\"title\">/d/KBDSP.KBD</h1>")) << out_.str();
+  EXPECT_TRUE(OutHas("<li>Date: 2026-12-22</li>"));
+  EXPECT_TRUE(out_.str().ends_with("</html>\n"));
+  EXPECT_EQ(err_.str(), "");
+
+  EXPECT_EQ(Run({"card", "--title", "My keys", "/d/KBDSP.KBD", "-o", "/d/KEYS.HTML"}), 0);
+  EXPECT_EQ(out_.str(), "");
+  std::string page = drive_.FileBytes("/d/KEYS.HTML").value_or("");
+  EXPECT_NE(page.find("<h1 class=\"title\">My keys</h1>"), std::string::npos);
+  EXPECT_EQ(page.find("KBDSP"), std::string::npos);  // the title replaces the file name
+  EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KEYS.HTML"}));
+
+  std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  EXPECT_EQ(Run({"card", "/d/KBDSP.KBD", "-o", "/d/KBDSP.KBD"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: is the layout file itself; the card would "
+                        "overwrite it\n");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+
+  drive_.SetSpaceLeft(10);
+  EXPECT_EQ(Run({"card", "/d/KBDSP.KBD", "-o", "/d/NEW.HTML"}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: /d/NEW.HTML: cannot write: disk full\n");
+  EXPECT_FALSE(drive_.HasFile("/d/NEW.HTML"));
+}
+
+TEST_F(KbdtableProgramTest, ACardOfATableWithProblemsIsDrawnAndEndsWithStatusOne) {
+  drive_.PutFile("/d/BAD.KBD", "MZ" + LayoutFile(kPairs, kResults).substr(2));
+  EXPECT_EQ(Run({"card", "/d/BAD.KBD"}), 1);
+  EXPECT_TRUE(OutHas("<li>the file does not start with &quot;DS&quot;; deadkeys refuses it</li>"))
+      << out_.str();
+  EXPECT_TRUE(OutHas("<section class=\"panel\">"));
+}
+
+TEST_F(KbdtableProgramTest, SourceDateEpochDatesTheCardInsteadOfTheClock) {
+  source_date_epoch_ = "86400";
+  EXPECT_EQ(Run({"card", "/d/KBDSP.KBD"}), 0);
+  EXPECT_TRUE(OutHas("<li>Date: 1970-01-02</li>"));
+  EXPECT_EQ(err_.str(), "");
+
+  source_date_epoch_ = "yesterday";
+  EXPECT_EQ(Run({"card", "/d/KBDSP.KBD"}), 0);
+  EXPECT_TRUE(OutHas("<li>Date: 2026-12-22</li>"));
+  EXPECT_EQ(err_.str(), "kbdtable: SOURCE_DATE_EPOCH is not a number of seconds since 1970 "
+                        "(yesterday); the card is dated by the clock instead\n");
+}
+
 TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
   EXPECT_EQ(Run({"show", "/d/NONE.KBD"}), 1);
   EXPECT_EQ(err_.str(), "kbdtable: /d/NONE.KBD: cannot read: file not found\n");

@@ -113,14 +113,12 @@ std::string HexByte(unsigned char byte) {
   return text;
 }
 
-namespace {
 std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte) {
   if (IsControl(byte)) return std::nullopt;
   std::optional<char32_t> character = CodePageCharacter(code_page, byte);
   if (!character || PrintsAsNothing(*character)) return std::nullopt;
   return character;
 }
-}  // namespace
 
 std::string ShowByte(CodePage code_page, unsigned char byte) {
   std::string shown;

@@ -24,8 +24,10 @@ std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte
 // has no byte for it.
 std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character);
 
-// The character as UTF-8 when it can be seen, otherwise "<XX>": undefined bytes, control bytes,
-// the blank and the characters that print as nothing (no-break space, soft hyphen).
+// The character when it can be seen: none for undefined bytes, control bytes, the blank and
+// the characters that print as nothing (no-break space, soft hyphen).
+std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte);
+// The visible character as UTF-8, otherwise "<XX>".
 std::string ShowByte(CodePage code_page, unsigned char byte);
 // For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
 std::string DescribeByte(CodePage code_page, unsigned char byte);

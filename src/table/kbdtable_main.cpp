@@ -1,3 +1,5 @@
+#include <chrono>
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -12,6 +14,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);
   std::unique_ptr<deadkeys::HostFiles> files = deadkeys::MakeHostFiles();
   deadkeys::KbdtableHost host{*files, std::cout, std::cerr};
+  host.now = std::chrono::duration_cast<std::chrono::seconds>(
+                 std::chrono::system_clock::now().time_since_epoch())
+                 .count();
+  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) host.source_date_epoch = fixed;
   int status = deadkeys::RunKbdtable(arguments, host);
   std::cout.flush();
   if (!std::cout) {

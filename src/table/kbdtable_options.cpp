@@ -12,6 +12,7 @@ std::optional<KbdtableCommand> ParseCommand(const std::string& word) {
   if (word == "show") return KbdtableCommand::kShow;
   if (word == "export") return KbdtableCommand::kExport;
   if (word == "check") return KbdtableCommand::kCheck;
+  if (word == "card") return KbdtableCommand::kCard;
   if (word == "encode") return KbdtableCommand::kEncode;
   if (word == "apply") return KbdtableCommand::kApply;
   return std::nullopt;
@@ -36,7 +37,8 @@ struct OwnedOption {
 const std::vector<OwnedOption>& OwnedOptions() {
   using enum KbdtableCommand;
   static const std::vector<OwnedOption> options = {
-      {"-o", {kExport, kEncode}, "export and encode"},
+      {"-o", {kExport, kEncode, kCard}, "export, encode and card"},
+      {"--title", {kCard}, "card"},
       {"--encoding", {kExport, kCheck}, "export and check"},
       {"--keyboard", {kApply}, "apply"},
       {"--dry-run", {kApply}, "apply"},
@@ -50,6 +52,7 @@ std::string CommandName(KbdtableCommand command) {
     case KbdtableCommand::kShow: return "show";
     case KbdtableCommand::kExport: return "export";
     case KbdtableCommand::kCheck: return "check";
+    case KbdtableCommand::kCard: return "card";
     case KbdtableCommand::kEncode: return "encode";
     case KbdtableCommand::kApply: return "apply";
     default: return "";
@@ -68,7 +71,7 @@ std::string KeyboardChoices() {
 
 ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
                                 const std::vector<std::string>& given) {
-  if (!command_given) return Wrong("no command given (show, export, check, encode or apply)");
+  if (!command_given) return Wrong("no command given (show, export, check, card, encode or apply)");
   auto [fewest, most] = OperandRange(options.command);
   std::string name = CommandName(options.command);
   for (const OwnedOption& owned : OwnedOptions()) {
@@ -151,6 +154,10 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
       if (i + 1 == arguments.size()) return Wrong(argument + " needs a file name");
       options.output = arguments[++i];
       given.push_back("-o");
+    } else if (argument == "--title" || argument.starts_with("--title=")) {
+      if (argument == "--title" && i + 1 == arguments.size()) return Wrong("--title needs a text");
+      options.title = argument == "--title" ? arguments[++i] : argument.substr(8);
+      given.push_back("--title");
     } else if (std::optional<Value> value = OptionValue(arguments, i, "--encoding")) {
       if (!value->given) return Wrong("--encoding needs a value: utf-8");
       if (value->text != "utf-8" && value->text != "UTF-8" && value->text != "utf8") {
@@ -186,19 +193,23 @@ std::string KbdtableUsage() {
   return "Usage: kbdtable show [--codepage CP] FILE.kbd\n"
          "       kbdtable export [--codepage CP] [--encoding utf-8] FILE.kbd [-o FILE.txt]\n"
          "       kbdtable check [--codepage CP] [--encoding utf-8] FILE.txt [FILE.kbd]\n"
+         "       kbdtable card [--codepage CP] [--title TEXT] FILE.kbd [-o FILE.html]\n"
          "       kbdtable encode [--codepage CP] FILE.utf8.txt [-o FILE.txt]\n"
          "       kbdtable apply [--keyboard 1|2] [--dry-run] [--other-version]\n"
          "                      FILE.txt FILE.kbd\n"
          "       kbdtable --help | --version\n"
          "\n"
-         "Shows, exports, checks and applies the dead-key composition tables that deadkeys\n"
-         "writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).\n"
+         "Shows, exports, checks, prints and applies the dead-key composition tables that\n"
+         "deadkeys writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd,\n"
+         "kbdpo.kbd).\n"
          "\n"
          "  show    the layout file's facts and its table, one block per dead key\n"
          "  export  the ten-line configuration from which deadkeys rebuilds the table\n"
          "          (to standard output, or to FILE.txt with -o)\n"
          "  check   a configuration's problems, line by line, without writing anything;\n"
          "          with a layout file, also what a rewrite would change\n"
+         "  card    the table as one printable HTML page, a panel per dead key\n"
+         "          (to standard output, or to FILE.html with -o)\n"
          "  encode  a UTF-8 draft turned into the configuration bytes deadkeys reads\n"
          "  apply   the rewrite deadkeys makes, without its dialogue\n"
          "\n"
@@ -206,7 +217,8 @@ std::string KbdtableUsage() {
          "  --encoding utf-8  export a UTF-8 draft for editing, or check one: each byte as its\n"
          "                    character, \\xHH for undefined and control bytes, \\\\ for a\n"
          "                    backslash, LF line ends\n"
-         "  -o, --output F    write the configuration to F (export, encode)\n"
+         "  -o, --output F    write the configuration or the card to F (export, encode, card)\n"
+         "  --title TEXT      head the card with TEXT instead of the file name\n"
          "  --keyboard 1|2    the layout apply writes for: 1 Spanish, 2 Portuguese (needed\n"
          "                    when the layout file is not named kbdsp.kbd or kbdpo.kbd)\n"
          "  --dry-run         show what apply would change and write nothing\n"

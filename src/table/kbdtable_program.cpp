@@ -15,6 +15,7 @@
 #include "table/config_lines.h"
 #include "table/kbdtable_options.h"
 #include "table/rewrite_preview.h"
+#include "table/table_card.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
 #include "table/utf8_draft.h"
@@ -50,6 +51,7 @@ class Kbdtable {
       case KbdtableCommand::kShow: return Show();
       case KbdtableCommand::kExport: return Export();
       case KbdtableCommand::kCheck: return Check();
+      case KbdtableCommand::kCard: return Card();
       case KbdtableCommand::kEncode: return Encode();
       case KbdtableCommand::kApply: return Apply();
       default: return kExitUsage;
@@ -127,12 +129,45 @@ class Kbdtable {
     return table->problems.empty() ? kExitOk : kExitProblems;
   }
 
+  // -o must not name the layout being read, even through a link.
+  bool OutputSpares(const std::string& layout_path, const std::string& what) {
+    if (!options_.output || !host_.files.SameFile(*options_.output, layout_path)) return true;
+    Error(*options_.output, "is the layout file itself; the " + what + " would overwrite it");
+    return false;
+  }
+
+  // To standard output, or to the file -o names.
+  bool Deliver(const std::string& bytes) {
+    if (!options_.output) {
+      host_.out << bytes;
+      return true;
+    }
+    return Write(*options_.output, bytes);
+  }
+
+  int Card() {
+    const std::string& path = options_.files[0];
+    if (!OutputSpares(path, "card")) return kExitProblems;
+    std::optional<CompositionTable> table = ReadLayout(path);
+    if (!table) return kExitProblems;
+    CardHeading heading{options_.title.value_or(path), CardDate(CardTime())};
+    if (!Deliver(CardPage(*table, heading, options_.code_page))) return kExitProblems;
+    return table->problems.empty() ? kExitOk : kExitProblems;
+  }
+
+  std::int64_t CardTime() {
+    if (!host_.source_date_epoch) return host_.now;
+    if (std::optional<std::int64_t> fixed = ParseEpochSeconds(*host_.source_date_epoch)) {
+      return *fixed;
+    }
+    host_.err << "kbdtable: SOURCE_DATE_EPOCH is not a number of seconds since 1970 ("
+              << *host_.source_date_epoch << "); the card is dated by the clock instead\n";
+    return host_.now;
+  }
+
   int Export() {
     const std::string& path = options_.files[0];
-    if (options_.output && host_.files.SameFile(*options_.output, path)) {
-      Error(*options_.output, "is the layout file itself; the export would overwrite it");
-      return kExitProblems;
-    }
+    if (!OutputSpares(path, "export")) return kExitProblems;
     std::optional<CompositionTable> table = ReadLayout(path);
     if (!table) return kExitProblems;
     ExportResult exported = ExportConfiguration(*table, options_.code_page);
@@ -150,15 +185,7 @@ class Kbdtable {
     if (options_.encoding == TextEncoding::kUtf8) {
       exported.configuration = ConfigurationToDraft(exported.configuration, options_.code_page);
     }
-    return Output(exported.configuration);
-  }
-
-  int Output(const std::string& bytes) {
-    if (!options_.output) {
-      host_.out << bytes;
-      return kExitOk;
-    }
-    return Write(*options_.output, bytes) ? kExitOk : kExitProblems;
+    return Deliver(exported.configuration) ? kExitOk : kExitProblems;
   }
 
   // The configuration bytes of a UTF-8 draft; none, with the error told to report, when the
@@ -178,7 +205,7 @@ class Kbdtable {
     std::optional<std::string> draft = ReadDraft(path);
     if (!draft) return kExitProblems;
     std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
-    return bytes ? Output(*bytes) : kExitProblems;
+    return bytes && Deliver(*bytes) ? kExitOk : kExitProblems;
   }
 
   // Through a staging file renamed over the target, so a failure leaves no half file; a

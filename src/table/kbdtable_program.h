@@ -3,6 +3,8 @@
 // found or a file that cannot be read or written, 2 a wrong command line).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -15,6 +17,10 @@ struct KbdtableHost {
   HostFiles& files;  // also tells whether two paths name one file
   std::ostream& out;
   std::ostream& err;
+  // The card's date: the time of the run in seconds since 1970 (UTC), unless
+  // SOURCE_DATE_EPOCH is set, whose value then dates the page so it can be made again alike.
+  std::int64_t now = 0;
+  std::optional<std::string> source_date_epoch = std::nullopt;
 };
 
 // arguments holds what follows the program name.

@@ -1,7 +1,6 @@
 #include "table/table_show.h"
 
 #include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
+#include "table/table_blocks.h"
 
 namespace deadkeys {
 
@@ -64,13 +64,6 @@ std::string Block(const std::string& heading, const std::vector<const TableEntry
          "\n" + Grid(cells);
 }
 
-std::string TableStartNote(int table_start) {
-  if (const KnownLayout* keyboard = KnownLayoutForTableStart(table_start)) {
-    return ", as in the " + std::string(keyboard->name) + " layout";
-  }
-  return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
-}
-
 std::string SizeFieldNote(int size_field, std::int64_t file_size) {
   std::int64_t difference = file_size - size_field;
   if (difference >= 0) return " (file size - " + std::to_string(difference) + ")";
@@ -102,33 +95,18 @@ std::string Blocks(const CompositionTable& table, CodePage code_page) {
   std::string blocks =
       "\nEach entry is a base character and the character it gives; <XX> is a byte in hex\n"
       "(<20> is the space bar).\n";
-  for (int group = 1; group <= table.dead_keys.Length(); ++group) {
-    std::uint8_t dead_key = table.dead_keys.At(group);
-    std::string heading = "\nDead key " + std::to_string(group) + ": " +
-                          ShowByte(code_page, dead_key) + " (" + HexByte(dead_key) + ")";
-    if (table.GroupOf(dead_key) != group) {
-      blocks += heading + ", the same byte as dead key " +
-                std::to_string(table.GroupOf(dead_key)) + "\n";
+  for (const TableBlock& block : TableBlocks(table)) {
+    std::string byte = ShowByte(code_page, block.dead_key) + " (" + HexByte(block.dead_key) + ")";
+    if (block.group == 0) {
+      blocks += Block("\nByte " + byte + ", not one of the dead keys", block.entries, code_page);
       continue;
     }
-    std::vector<const TableEntry*> entries;
-    for (const TableEntry& entry : table.entries) {
-      if (entry.dead_key == dead_key) entries.push_back(&entry);
+    std::string heading = "\nDead key " + std::to_string(block.group) + ": " + byte;
+    if (block.same_as != 0) {
+      blocks += heading + ", the same byte as dead key " + std::to_string(block.same_as) + "\n";
+      continue;
     }
-    blocks += Block(heading, entries, code_page);
-  }
-  std::set<std::uint8_t> foreign;
-  for (const TableEntry& entry : table.entries) {
-    if (table.GroupOf(entry.dead_key) == 0) foreign.insert(entry.dead_key);
-  }
-  for (std::uint8_t dead_key : foreign) {
-    std::vector<const TableEntry*> entries;
-    for (const TableEntry& entry : table.entries) {
-      if (entry.dead_key == dead_key) entries.push_back(&entry);
-    }
-    blocks += Block("\nByte " + ShowByte(code_page, dead_key) + " (" + HexByte(dead_key) +
-                        "), not one of the dead keys",
-                    entries, code_page);
+    blocks += Block(heading, block.entries, code_page);
   }
   return blocks;
 }
@@ -138,6 +116,13 @@ const TableEntry& EntryNumbered(const CompositionTable& table, int number) {
 }
 
 }  // namespace
+
+std::string TableStartNote(int table_start) {
+  if (const KnownLayout* keyboard = KnownLayoutForTableStart(table_start)) {
+    return ", as in the " + std::string(keyboard->name) + " layout";
+  }
+  return ", not where the Spanish or Portuguese layout has it (deadkeys asks before a rewrite)";
+}
 
 std::string NameEntry(const TableEntry& entry, CodePage code_page) {
   return "entry " + std::to_string(entry.number) + " (" + ShowByte(code_page, entry.dead_key) +

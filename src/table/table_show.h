@@ -13,6 +13,8 @@ namespace deadkeys {
 std::string ShowTable(const CompositionTable& table, std::string_view file_name,
                       CodePage code_page);
 
+// ", as in the Spanish layout": what a table start says of the layout.
+std::string TableStartNote(int table_start);
 // "entry 12 (´ a)": an entry named by its place, dead key and base character.
 std::string NameEntry(const TableEntry& entry, CodePage code_page);
 // One problem of a table as a sentence, without a line end.

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
-# an export that will not overwrite its layout, and the installed programs and manual pages.
+# an export or a card that will not overwrite its layout, and the installed programs and manual
+# pages.
 source "$(dirname "$0")/cli_lib.sh"
 system="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
 
@@ -9,7 +10,7 @@ grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures
 expect "version" 0 "$KBDTABLE_BIN" --version
 same "version text" "$tmp/out" "kbdtable 1.0.0"
 expect "no command" 2 "$KBDTABLE_BIN"
-same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, encode or apply)
+same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode or apply)
 Try 'kbdtable --help'."
 expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
 expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"
@@ -42,6 +43,7 @@ expect "check of a huge file" 0 "$KBDTABLE_BIN" check "$tmp/huge.txt"
 cp "$system/KBDSP.KBD" "$tmp/KBDSP.KBD"
 ln -s "$tmp/KBDSP.KBD" "$tmp/link.txt"
 expect "export over its layout" 1 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/link.txt"
+expect "card over its layout" 1 "$KBDTABLE_BIN" card "$tmp/KBDSP.KBD" -o "$tmp/link.txt"
 cmp -s "$tmp/KBDSP.KBD" "$system/KBDSP.KBD" || { echo "FAIL: the layout was overwritten"; failures=$((failures + 1)); }
 expect "export" 0 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/out.txt"
 [ "$(ls "$tmp" | grep -c '^out\.txt')" -eq 1 ] || { echo "FAIL: files left beside the export: $(ls "$tmp")"; failures=$((failures + 1)); }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -31,8 +32,17 @@ class KbdtableFixture : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{drive_, out_, err_};
+    host.now = now_;
+    host.source_date_epoch = source_date_epoch_;
     return RunKbdtable(arguments, host);
   }
+
+  bool OutHas(const std::string& text) const {
+    return out_.str().find(text) != std::string::npos;
+  }
+
+  std::int64_t now_ = 1797940800;  // 2026-12-22 12:00 UTC
+  std::optional<std::string> source_date_epoch_;
 
   // An in-memory drive with one device, /dev/stdout, that keeps what is written to it.
   class DriveWithDevice : public MemoryHostFiles {

@@ -27,4 +27,16 @@ std::string LayoutFile(std::string_view pairs, std::string_view results,
   return file;
 }
 
+std::string FullTableLayout() {
+  const std::string bases = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwx";
+  std::string pairs, results;
+  for (char dead_key : kUsualDeadKeys) {
+    for (char base : bases + " ") {
+      pairs += {dead_key, base};
+      results += base == ' ' ? dead_key : static_cast<char>(0x80 + results.size() % 0x80);
+    }
+  }
+  return LayoutFile(pairs, results);
+}
+
 }  // namespace deadkeys::testing

@@ -20,4 +20,9 @@ std::string LayoutFile(std::string_view pairs, std::string_view results,
                        std::string_view dead_keys = kUsualDeadKeys, int table_start = 435,
                        std::optional<int> count = std::nullopt);
 
+// A layout whose table is full: 255 entries, 51 for each usual dead key (50 letters and
+// digits, then the space entry), giving every byte from 0x80 up in turn, so the bytes that
+// Windows-1252 leaves undefined or that print as nothing are among them.
+std::string FullTableLayout();
+
 }  // namespace deadkeys::testing
