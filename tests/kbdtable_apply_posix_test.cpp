@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "services/host/host_factory.h"
 #include "support/apply_run.h"
@@ -20,13 +21,12 @@ namespace {
 TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
-  FaultyHostFiles counting(*real);
-  ASSERT_EQ(run.Apply(counting), 0) << run.said;
-  const std::string new_layout = run.Layout();
+  std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
+  ASSERT_FALSE(calls.empty()) << run.said;
 
   bool committed = false;
-  for (int k = 1; k <= counting.Calls(); ++k) {
-    HostCall call = counting.Log()[static_cast<std::size_t>(k - 1)].what;
+  for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+    HostCall call = calls[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE("SIGTERM after call " + std::to_string(k) + ", " + HostCallName(call));
     committed = committed || call == HostCall::kCommitStaging;
     run.LayOut();
@@ -43,7 +43,7 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "not ended by the signal, status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
-    EXPECT_EQ(run.Layout(), committed ? new_layout : run.old_layout);
+    EXPECT_EQ(run.Layout(), committed ? run.new_layout : run.old_layout);
     EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
   EXPECT_TRUE(committed) << "the good run never renamed its staging file";

@@ -148,18 +148,17 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
 TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
-  FaultyHostFiles counting(*real);
-  ASSERT_EQ(run.Apply(counting), 0) << run.said;
-  const std::string new_layout = run.Layout();
-  ASSERT_NE(new_layout, run.old_layout);
-  for (int k = 1; k <= counting.Calls(); ++k) {
-    HostCall call = counting.Log()[static_cast<std::size_t>(k - 1)].what;
+  std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
+  ASSERT_FALSE(calls.empty()) << run.said;
+  ASSERT_NE(run.new_layout, run.old_layout);
+  for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+    HostCall call = calls[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
     run.LayOut();
     FaultyHostFiles failing(*real, k, kDiskFull);
     EXPECT_EQ(run.Apply(failing), 1);
     std::string after = run.Layout();
-    EXPECT_TRUE(after == run.old_layout || (call == HostCall::kSyncFolder && after == new_layout));
+    EXPECT_TRUE(after == run.old_layout || (call == HostCall::kSyncFolder && after == run.new_layout));
     EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
 }
