@@ -67,6 +67,19 @@ TEST(CodePageTest, EveryByteOfTheDosPagesIsDefined) {
   }
 }
 
+TEST(CodePageTest, EveryCharacterLeadsBackToItsByte) {
+  for (CodePage code_page : {CodePage::kWindows1252, CodePage::kDos850, CodePage::kDos437}) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::optional<char32_t> character = CodePageCharacter(code_page, static_cast<unsigned char>(byte));
+      if (character) {
+        EXPECT_EQ(CodePageByte(code_page, *character), byte) << byte;
+      }
+    }
+  }
+  EXPECT_EQ(CodePageByte(CodePage::kWindows1252, 0x010D), std::nullopt);
+  EXPECT_EQ(CodePageByte(CodePage::kDos437, 0x263A), std::nullopt);  // a picture, not a byte's character
+}
+
 TEST(CodePageTest, DescribesABytePlainlyWhenItCannotBeSeen) {
   EXPECT_EQ(DescribeByte(CodePage::kWindows1252, 0xE1), "'á' (0xE1)");
   EXPECT_EQ(DescribeByte(CodePage::kWindows1252, 0x81), "0x81");

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "support/memory_host_files.h"
+#include "support/kbdtable_fixture.h"
 #include "support/layout_images.h"
 
 namespace deadkeys {
@@ -12,46 +10,7 @@ namespace {
 
 using testing::LayoutFile;
 
-const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
-const std::string kResults = "\xE1\xB4`^\xA8~";
-const std::string kConfiguration = "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
-
-class KbdtableProgramTest : public ::testing::Test {
- protected:
-  KbdtableProgramTest() { drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs, kResults)); }
-
-  int Run(const std::vector<std::string>& arguments) {
-    out_.str("");
-    err_.str("");
-    KbdtableHost host{drive_, out_, err_};
-    host.now = now_;
-    host.source_date_epoch = source_date_epoch_;
-    return RunKbdtable(arguments, host);
-  }
-
-  bool OutHas(const std::string& text) const {
-    return out_.str().find(text) != std::string::npos;
-  }
-
-  std::int64_t now_ = 1797940800;  // 2026-12-22 12:00 UTC
-  std::optional<std::string> source_date_epoch_;
-
-  // An in-memory drive with one device, /dev/stdout, that keeps what is written to it.
-  class DriveWithDevice : public MemoryHostFiles {
-   public:
-    std::optional<HostStatus> WriteToDevice(const std::string& path,
-                                            std::string_view bytes) override {
-      if (path != "/dev/stdout") return std::nullopt;
-      written += bytes;
-      return kHostOk;
-    }
-    std::string written;
-  };
-
-  DriveWithDevice drive_;
-  std::ostringstream out_;
-  std::ostringstream err_;
-};
+using KbdtableProgramTest = KbdtableFixture;
 
 TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <sstream>
 #include <string>
 
 #include "run/ending_explanation.h"
@@ -11,6 +13,7 @@
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"
+#include "table/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {
@@ -120,53 +123,101 @@ struct Refusal {
   std::string keys;
   std::vector<std::string> want_rows;  // from row 11 on
   std::string want_layout_after;       // "=" for unchanged
+  // kbdtable apply on the same files refuses too, its last line saying why ("D" stands for
+  // the drive folder); with --other-version where the keys answer the version question "s".
+  std::string apply_says;
 };
+
+// kbdtable apply on the drive's Spanish files: its status and what it printed on standard
+// error, with the drive folder written "D".
+std::pair<int, std::string> ApplyOnDrive(const TempDrive& drive, bool other_version) {
+  std::string root = drive.root().string();
+  std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig, root + "/" + kSpanishLayout};
+  if (other_version) arguments.push_back("--other-version");
+  std::unique_ptr<HostFiles> files = MakeHostFiles();
+  std::ostringstream out, err;
+  KbdtableHost host{*files, out, err};
+  int status = RunKbdtable(arguments, host);
+  std::string said = err.str();
+  for (std::size_t at; (at = said.find(root)) != std::string::npos;) said.replace(at, root.size(), "D");
+  return {status, said};
+}
+
+std::string LastLine(std::string text) {
+  if (!text.empty() && text.back() == '\n') text.pop_back();
+  return text.substr(text.rfind('\n') + 1);  // npos + 1 is 0
+}
+
+const std::string kApplyLayout = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.KBD: ";
+const std::string kNoRewrite = kApplyLayout + "no rewrite: ";
+const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: file not found";
+const std::string kNotDs = kNoRewrite + "the file does not start with \"DS\"; deadkeys refuses it";
+const std::string kTooFewLines = kNoRewrite + "the configuration has fewer than ten lines";
+const std::string kOtherVersion = kNoRewrite + "the table starts at byte 440, where the Spanish layout "
+                                  "has it at byte 435 (another version of the file); give "
+                                  "--other-version to rewrite it anyway";
+std::string Mismatch(const char* lines) {
+  return kNoRewrite + "deadkeys refuses the configuration: lines " + lines +
+         " do not give one result per base character and the space bar";
+}
+std::string ZeroByte(const char* lines) {
+  return kNoRewrite + "deadkeys refuses the configuration: a zero byte in lines " + lines +
+         " would stand where the next run looks for the table's start";
+}
 
 TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
   const std::string good = MakeLayout(435);
   const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
   Refusal cases[] = {
-      {"layout missing: created empty, then refused", "-", CommonConfig(), "1\r", {kWrongFile}, ""},
-      {"both missing", "-", "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, ""},
-      {"configuration missing", good, "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "="},
-      {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "="},
+      {"layout missing: created empty, then refused", "-", CommonConfig(), "1\r", {kWrongFile}, "",
+       kApplyLayout + "cannot read: file not found"},
+      {"both missing", "-", "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "",
+       kApplyLayout + "cannot read: file not found"},
+      {"configuration missing", good, "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "=",
+       kNoConfig},
+      {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
       {"wrong signature, no configuration", "XS" + good.substr(2), "-", "1\r",
-       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "="},
-      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "="},
+       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "=", kNoConfig},
+      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
       {"over 32767 bytes", good + std::string(32768 - good.size(), 'z'), CommonConfig(), "1\r",
-       {TrapLine(6, "error no previsto")}, "="},
-      {"seven lines", good, seven_lines, "1\r", {TrapLine(62, "error no previsto")}, "="},
+       {TrapLine(6, "error no previsto")}, "=",
+       kNoRewrite + "the file is larger than 32767 bytes; deadkeys cannot read it"},
+      {"seven lines", good, seven_lines, "1\r", {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
       {"0x1A in line 3", good, ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
-       "1\r", {TrapLine(62, "error no previsto")}, "="},
+       "1\r", {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
       {"LF-only lines", good, "a \nx \na \nx \na \nx \na \nx \na \nx \n", "1\r",
-       {TrapLine(62, "error no previsto")}, "="},
-      {"version question: S", MakeLayout(440), CommonConfig(), "1\rS\r", {"", kQuestion + "S", "", kNotCompleted}, "="},
+       {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
+      {"version question: S", MakeLayout(440), CommonConfig(), "1\rS\r", {"", kQuestion + "S", "", kNotCompleted}, "=",
+       kOtherVersion},
       {"version question: s and a blank", MakeLayout(440), CommonConfig(), "1\rs \r",
-       {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted}, "="},
+       {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted}, "=", kOtherVersion},
       {"version question: sí", MakeLayout(440), CommonConfig(), "1\rs\xA1\r",
-       {"", kQuestion + "sí", "", kNotCompleted}, "="},
+       {"", kQuestion + "sí", "", kNotCompleted}, "=", kOtherVersion},
       {"zeros only at the end: start 1, then s", "DS" + std::string(30, 'h') + std::string(10, '\0'),
-       CommonConfig(), "1\rs\r", {"", kQuestion + "s", kInvalidAtStage2}, "="},
+       CommonConfig(), "1\rs\r", {"", kQuestion + "s", kInvalidAtStage2}, "=",
+       kNoRewrite + "no composition table: no zero byte marks one far enough into the file"},
       {"base line without blank", good, ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "="},
+       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "=", Mismatch("3 and 4")},
       {"short result line", good, ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted}, "="},
+       "1\r", {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted}, "=", Mismatch("9 and 10")},
       {"256 entries", good,
        ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
                    std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
                    std::string(11, 'a') + " ", std::string(12, 'r')}),
-       "1\r", {kInvalidAtStage2}, "="},
+       "1\r", {kInvalidAtStage2}, "=", kNoRewrite + "the configuration gives more than 255 entries"},
       // The next run would find the table elsewhere, or other dead keys.
       {"zero byte in a result line", good,
        ConfigText({"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
                    "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "="},
+       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "=", ZeroByte("3 and 4")},
       {"zero byte in a base line", good,
        ConfigText({"a\0" "eiou "s, "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
                    "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted}, "="},
+       "1\r", {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted}, "=", ZeroByte("1 and 2")},
       {"size field of an early table over two dead keys", MakeLayout(18), CommonConfig(), "1\rs\r",
-       {"", kQuestion + "s", "", kNotCompleted}, "="},
+       {"", kQuestion + "s", "", kNotCompleted}, "=",
+       kNoRewrite + "deadkeys refuses the rewrite: the table starts so early that the new size field "
+                    "would overwrite a dead key"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -176,6 +227,13 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
     timer.waits.clear();
     if (c.layout != "-") drive.Put(kSpanishLayout, c.layout);
     if (c.config != "-") drive.Put(kSpanishConfig, c.config);
+    auto [apply_status, apply_said] = ApplyOnDrive(drive, c.keys == "1\rs\r");
+    EXPECT_EQ(apply_status, 1);
+    EXPECT_EQ(LastLine(apply_said), c.apply_says) << apply_said;
+    EXPECT_EQ(drive.Exists(kSpanishLayout), c.layout != "-") << "apply creates no layout file";
+    if (c.layout != "-") {
+      EXPECT_EQ(drive.Read(kSpanishLayout), c.layout);
+    }
     EXPECT_EQ(Run(c.keys), 1);
     std::vector<std::string> rows = Rows();
     rows.erase(rows.begin(), rows.begin() + 10);

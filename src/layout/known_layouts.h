@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <string_view>
 
 namespace deadkeys {
 
@@ -34,6 +35,30 @@ constexpr const KnownLayout* KnownLayoutForTableStart(int table_start) {
 constexpr const KnownLayout& PlannedLayoutForTableStart(int table_start) {
   const KnownLayout* known = KnownLayoutForTableStart(table_start);
   return known ? *known : kKnownLayouts.front();
+}
+
+// The layout picked by this choice; none for another.
+constexpr const KnownLayout* KnownLayoutForChoice(int choice) {
+  for (const KnownLayout& layout : kKnownLayouts) {
+    if (layout.choice == choice) return &layout;
+  }
+  return nullptr;
+}
+
+// The layout whose file bears the last component of this path (after its last / or \, so a
+// Windows path counts too), ignoring the case of ASCII letters as DOS does (kbdsp.kbd,
+// KBDPO.KBD); none for another name.
+constexpr const KnownLayout* KnownLayoutForFileName(std::string_view path) {
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  std::string_view name = path.substr(path.find_last_of("/\\") + 1);
+  for (const KnownLayout& layout : kKnownLayouts) {
+    std::string_view own = layout.layout_path;
+    own.remove_prefix(own.find_last_of('\\') + 1);
+    bool same = own.size() == name.size();
+    for (std::size_t i = 0; same && i < name.size(); ++i) same = lower(name[i]) == own[i];
+    if (same) return &layout;
+  }
+  return nullptr;
 }
 
 }  // namespace deadkeys

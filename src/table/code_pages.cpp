@@ -46,21 +46,36 @@ bool PrintsAsNothing(char32_t character) {
 
 }  // namespace
 
+namespace {
+struct CodePageNaming {
+  CodePage code_page;
+  const char* number;
+  const char* name;
+};
+constexpr CodePageNaming kNamings[] = {
+    {CodePage::kWindows1252, "1252", "Windows-1252"},
+    {CodePage::kDos850, "850", "DOS 850"},
+    {CodePage::kDos437, "437", "DOS 437"},
+};
+
+const CodePageNaming& NamingOf(CodePage code_page) {
+  for (const CodePageNaming& naming : kNamings) {
+    if (naming.code_page == code_page) return naming;
+  }
+  return kNamings[0];
+}
+}  // namespace
+
 std::optional<CodePage> ParseCodePage(std::string_view number) {
-  if (number == "1252") return CodePage::kWindows1252;
-  if (number == "850") return CodePage::kDos850;
-  if (number == "437") return CodePage::kDos437;
+  for (const CodePageNaming& naming : kNamings) {
+    if (number == naming.number) return naming.code_page;
+  }
   return std::nullopt;
 }
 
-std::string CodePageName(CodePage code_page) {
-  switch (code_page) {
-    case CodePage::kWindows1252: return "Windows-1252";
-    case CodePage::kDos850: return "DOS 850";
-    case CodePage::kDos437: return "DOS 437";
-  }
-  return "";
-}
+std::string CodePageName(CodePage code_page) { return NamingOf(code_page).name; }
+
+std::string CodePageNumber(CodePage code_page) { return NamingOf(code_page).number; }
 
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte) {
   // The control bytes are the same in all three; 437's pictures of them are a display matter.
@@ -79,6 +94,17 @@ std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte
   }
   if (character == kUndefined) return std::nullopt;
   return character;
+}
+
+std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character) {
+  if (character < 0x80) return static_cast<unsigned char>(character);
+  // The upper half is small enough to search; a second table could drift from the first.
+  for (int byte = 0x80; byte < 0x100; ++byte) {
+    if (CodePageCharacter(code_page, static_cast<unsigned char>(byte)) == character) {
+      return static_cast<unsigned char>(byte);
+    }
+  }
+  return std::nullopt;
 }
 
 std::string HexByte(unsigned char byte) {

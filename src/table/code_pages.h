@@ -15,9 +15,14 @@ enum class CodePage { kWindows1252, kDos850, kDos437 };
 std::optional<CodePage> ParseCodePage(std::string_view number);
 // "Windows-1252", "DOS 850", "DOS 437".
 std::string CodePageName(CodePage code_page);
+// "1252", "850", "437".
+std::string CodePageNumber(CodePage code_page);
 
 // The Unicode character of a byte; none for the bytes the code page leaves undefined.
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte);
+// The byte that gives this character, read through the same table; none when the code page
+// has no byte for it.
+std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character);
 
 // The character when it can be seen: none for undefined bytes, control bytes, the blank and
 // the characters that print as nothing (no-break space, soft hyphen).

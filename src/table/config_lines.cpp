@@ -8,6 +8,31 @@ std::string_view ConfigLine::AsRead() const {
   return std::string_view(bytes).substr(0, kLongestReadLine);
 }
 
+std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line) {
+  // Read back by the reader's own rules, the line written with CR LF after it.
+  std::vector<UncarriedByte> uncarried;
+  std::string written = "\r" + std::string(line) + "\r\n";
+  // The line end before the line takes the line feeds it starts with.
+  if (!first_line && NextTextLine(written, std::string_view::npos, false).consumed > 1) {
+    uncarried.push_back({0, LineRuleFault::kLeadingLineFeed});
+  }
+  for (std::size_t at = 1;;) {
+    TextLine read = NextTextLine(std::string_view(written).substr(at), std::string_view::npos, false);
+    std::size_t stop = at - 1 + read.length;  // in the line
+    if (read.end == TextLine::kEndOfBytes) {
+      // The carriage return after the line was taken as an ordinary byte.
+      uncarried.push_back({line.size() - 1, LineRuleFault::kTrailingLineFeed});
+      break;
+    }
+    if (stop >= line.size()) break;
+    uncarried.push_back({stop, read.end == TextLine::kEndOfFileMark ? LineRuleFault::kEndOfFileMark
+                                                                    : LineRuleFault::kCarriageReturn});
+    // What follows the stop is read as if the line went on, to find every byte at fault.
+    at = stop + 2;
+  }
+  return uncarried;
+}
+
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
   std::vector<ConfigLine> lines;
   while (static_cast<int>(lines.size()) < most && !file.empty()) {

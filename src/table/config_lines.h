@@ -25,6 +25,23 @@ struct ConfigLine {
   bool Readable() const { return !bytes.empty() || !end_of_file_mark; }
 };
 
+// The ways a byte can fail to come back as it stands from a line written with CR LF after it.
+enum class LineRuleFault {
+  kEndOfFileMark,    // 0x1A ends the file
+  kCarriageReturn,   // not right after a line feed, it ends the line
+  kLeadingLineFeed,  // skipped as part of the previous line's end
+  kTrailingLineFeed, // keeps the carriage return after it from ending the line
+};
+
+struct UncarriedByte {
+  std::size_t index = 0;  // 0-based, in the line
+  LineRuleFault fault;
+};
+
+// The bytes of a line, in order, that the line rules would not give back were the line
+// written with CR LF after it; the file's first line may start with a line feed.
+std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line);
+
 // The first `most` lines; fewer when the file ends (a 0x1A at the start of a line gives a
 // line only to carry its position).
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most);

@@ -18,6 +18,7 @@
 #include "table/table_card.h"
 #include "table/table_export.h"
 #include "table/table_show.h"
+#include "table/utf8_draft.h"
 
 namespace deadkeys {
 
@@ -51,6 +52,8 @@ class Kbdtable {
       case KbdtableCommand::kExport: return Export();
       case KbdtableCommand::kCheck: return Check();
       case KbdtableCommand::kCard: return Card();
+      case KbdtableCommand::kEncode: return Encode();
+      case KbdtableCommand::kApply: return Apply();
       default: return kExitUsage;
     }
   }
@@ -110,6 +113,12 @@ class Kbdtable {
   std::optional<std::string> ReadConfiguration(const std::string& path) {
     std::int64_t size = 0;
     return Read(path, HoldsTenLines, &size);
+  }
+
+  // A UTF-8 draft is read whole: its lines end where deadkeys' do not, and it is encoded whole.
+  std::optional<std::string> ReadDraft(const std::string& path) {
+    std::int64_t size = 0;
+    return Read(path, [](std::string_view) { return false; }, &size);
   }
 
   int Show() {
@@ -173,7 +182,30 @@ class Kbdtable {
         host_.err << "  " << difference << "\n";
       }
     }
+    if (options_.encoding == TextEncoding::kUtf8) {
+      exported.configuration = ConfigurationToDraft(exported.configuration, options_.code_page);
+    }
     return Deliver(exported.configuration) ? kExitOk : kExitProblems;
+  }
+
+  // The configuration bytes of a UTF-8 draft; none, with the error told to report, when the
+  // draft cannot be encoded.
+  std::optional<std::string> Encoded(const std::string& path, std::string_view draft,
+                                     std::ostream& report) {
+    EncodedDraft encoded = DraftToConfiguration(draft, options_.code_page);
+    if (encoded.error) {
+      report << FormatDraftError(path, *encoded.error) << "\n";
+      return std::nullopt;
+    }
+    return std::move(encoded.bytes);
+  }
+
+  int Encode() {
+    const std::string& path = options_.files[0];
+    std::optional<std::string> draft = ReadDraft(path);
+    if (!draft) return kExitProblems;
+    std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
+    return bytes && Deliver(*bytes) ? kExitOk : kExitProblems;
   }
 
   // Through a staging file renamed over the target, so a failure leaves no half file; a
@@ -211,34 +243,81 @@ class Kbdtable {
 
   int Check() {
     const std::string& config_path = options_.files[0];
-    std::optional<std::string> text = ReadConfiguration(config_path);
+    std::optional<std::string> text;
+    if (options_.encoding == TextEncoding::kUtf8) {
+      text = ReadDraft(config_path);
+      if (text) text = Encoded(config_path, *text, host_.out);
+    } else {
+      text = ReadConfiguration(config_path);
+    }
     if (!text) return kExitProblems;
-    std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
-    for (const CheckMessage& message : messages) {
-      host_.out << FormatCheckMessage(config_path, message) << "\n";
-    }
-    if (messages.empty()) {
-      std::optional<Configuration> configuration = ParseConfiguration(*text);
-      int entries = configuration ? configuration->result_string.Length() : 0;
-      host_.out << config_path << ": no problems found (" << entries << " entries)\n";
-    }
+    bool no_problems = ReportProblems(config_path, *text, host_.out, true);
     bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
-    return messages.empty() && preview_ok ? kExitOk : kExitProblems;
+    return no_problems && preview_ok ? kExitOk : kExitProblems;
+  }
+
+  // Whether the configuration has no problems; each one it has goes to report.
+  bool ReportProblems(const std::string& config_path, const std::string& text,
+                      std::ostream& report, bool say_when_none) {
+    std::vector<CheckMessage> messages = CheckConfigurationFile(text, options_.code_page);
+    for (const CheckMessage& message : messages) {
+      report << FormatCheckMessage(config_path, message) << "\n";
+    }
+    if (messages.empty() && say_when_none) {
+      std::optional<Configuration> configuration = ParseConfiguration(text);
+      int entries = configuration ? configuration->result_string.Length() : 0;
+      report << config_path << ": no problems found (" << entries << " entries)\n";
+    }
+    return messages.empty();
   }
 
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
     int keyboard = PlannedLayoutForTableStart(layout->table_start).choice;
-    RewritePreview preview = PreviewRewrite(*layout, text, keyboard);
+    return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard));
+  }
+
+  // The rewrite deadkeys makes, with its checks and its bytes, without the dialogue; the
+  // problems check finds are told, and only what deadkeys refuses stops it.
+  int Apply() {
+    const std::string& config_path = options_.files[0];
+    const std::string& layout_path = options_.files[1];
+    const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
+    std::optional<CompositionTable> layout = ReadLayout(layout_path);
+    if (!layout) return kExitProblems;
+    std::optional<std::string> text = ReadConfiguration(config_path);
+    if (!text) return kExitProblems;
+    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard.choice,
+                                            options_.other_version ? nullptr : &keyboard);
+    if (options_.dry_run) {
+      ReportProblems(config_path, *text, host_.out, true);
+      return ShowPreview(layout_path, *layout, preview) ? kExitOk : kExitProblems;
+    }
+    ReportProblems(config_path, *text, host_.err, false);
+    if (!preview.accepted) {
+      Error(layout_path, "no rewrite: " + preview.refusal);
+      return kExitProblems;
+    }
+    if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitProblems;
+    CompositionTable written = DecodeCompositionTable(preview.new_image.View());
+    host_.out << layout_path << ": rewritten from " << config_path << " for the "
+              << keyboard.name << " layout (" << written.entry_count << " entries, "
+              << preview.new_image.Length() << " bytes)\n";
+    return kExitOk;
+  }
+
+  // What the rewrite would change, as check shows it; false when it would be refused.
+  bool ShowPreview(const std::string& layout_path, const CompositionTable& layout,
+                   const RewritePreview& preview) {
     if (!preview.accepted) {
       host_.out << layout_path << ": no rewrite: " << preview.refusal << "\n";
       return false;
     }
     CompositionTable rewritten = DecodeCompositionTable(preview.new_image.View());
     std::vector<std::string> changes =
-        DescribeCompositionChanges(*layout, rewritten, options_.code_page);
-    if (SameTableBytes(*layout, rewritten)) {
+        DescribeCompositionChanges(layout, rewritten, options_.code_page);
+    if (SameTableBytes(layout, rewritten)) {
       host_.out << layout_path << ": the rewrite leaves the table as it is\n";
     } else if (changes.empty()) {
       host_.out << layout_path << ": the rewrite changes no composition, only the table's order "
@@ -248,7 +327,7 @@ class Kbdtable {
                 << (changes.size() == 1 ? " entry:\n" : " entries:\n");
       for (const std::string& change : changes) host_.out << "  " << change << "\n";
     }
-    host_.out << layout_path << ": " << layout->file_size << " bytes now, "
+    host_.out << layout_path << ": " << layout.file_size << " bytes now, "
               << preview.new_image.Length() << " bytes after the rewrite\n";
     return true;
   }

@@ -70,7 +70,7 @@ std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusa
 }  // namespace
 
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              int keyboard) {
+                              int keyboard, const KnownLayout* version_check) {
   RewritePreview preview;
   // Checked in the program's order: the layout as loaded, the configuration as read, the plan.
   if (const TableProblem* problem = FindProblem(layout, TableProblemKind::kTooLarge)) {
@@ -84,6 +84,13 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
   std::optional<Configuration> configuration = ParseConfiguration(configuration_text);
   if (!configuration) {
     preview.refusal = "the configuration has fewer than ten lines";
+    return preview;
+  }
+  if (version_check && layout.table_start != version_check->table_start) {
+    preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) + ", where the " +
+                      version_check->name + " layout has it at byte " +
+                      std::to_string(version_check->table_start) +
+                      " (another version of the file); give --other-version to rewrite it anyway";
     return preview;
   }
   RewritePlan plan = PlanRewrite(layout.image, *configuration, keyboard);

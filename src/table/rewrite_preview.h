@@ -3,10 +3,12 @@
 // would change.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "layout/known_layouts.h"
 #include "table/code_pages.h"
 #include "table/composition_table.h"
 
@@ -19,8 +21,10 @@ struct RewritePreview {
 };
 
 // keyboard as the user would choose it (1 Spanish, 2 Portuguese); it sets the size field.
+// With version_check, a table that does not start where that layout has it is refused where
+// the program would ask whether to go on.
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              int keyboard);
+                              int keyboard, const KnownLayout* version_check = nullptr);
 
 // One line per composition that the new table adds, changes or removes, in table order; a base
 // character repeated under one dead key counts only where it is first (the later ones are never

@@ -10,6 +10,7 @@
 #include "layout/pair_builder.h"
 #include "config/config_reader.h"
 #include "services/text/text_lines.h"
+#include "table/config_lines.h"
 #include "table/rewrite_preview.h"
 #include "table/table_show.h"
 
@@ -19,7 +20,6 @@ namespace {
 
 constexpr int kGroups = Configuration::kGroups;
 constexpr std::uint8_t kBlank = ' ';
-constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr std::size_t kLongestLine = kLongestTextLine - 1;  // a longer one is cut by the reader
 
@@ -118,6 +118,18 @@ Lines PlanLines(const Plan& plan) {
   return lines;
 }
 
+std::string LineRuleReason(LineRuleFault fault) {
+  switch (fault) {
+    case LineRuleFault::kEndOfFileMark: return " 0x1A would end the configuration file";
+    case LineRuleFault::kCarriageReturn: return " is a carriage return, which would end its line";
+    case LineRuleFault::kLeadingLineFeed:
+      return " is a line feed at the start of a line, which the reader skips";
+    case LineRuleFault::kTrailingLineFeed:
+      return " is a line feed at the end of a line, which keeps the line end from ending it";
+  }
+  return "";
+}
+
 // The bytes that the reader's line rules would not give back as they stand.
 void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults) {
   for (std::size_t index = 0; index < lines.size(); ++index) {
@@ -128,18 +140,8 @@ void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults
       const PlannedEntry& entry = group[std::min(position, group.size() - 1)];
       faults.push_back({entry.old_number, static_cast<int>(index / 2) + 1, reason});
     };
-    // Read back by the reader's own rules: the line end before the line takes the line feeds
-    // it starts with, and a byte that ends the line or the file early stands where it stops.
-    if (index > 0 && NextTextLine("\r" + line, std::string_view::npos, false).consumed > 1) {
-      fault(0, what + " is a line feed at the start of a line, which the reader skips");
-    }
-    for (std::size_t at = 0;;) {
-      std::size_t end = at + NextTextLine(line.substr(at) + "\r", std::string_view::npos, false).length;
-      if (end >= line.size()) break;
-      fault(end, line[end] == kCarriageReturn ? what + " is a carriage return, which would end its line"
-                                              : what + " 0x1A would end the configuration file");
-      // What follows the stop is checked as if the line went on, to name every entry at fault.
-      at = end + 1;
+    for (const UncarriedByte& uncarried : UncarriedBytes(line, index == 0)) {
+      fault(uncarried.index, what + LineRuleReason(uncarried.fault));
     }
     if (line.size() > kLongestLine) {
       fault(kLongestLine, "its line would hold " + std::to_string(kLongestTextLine) +

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # kbdtable export of the sample layouts, then deadkeys fed from a pipe with the exported file:
 # the layout comes out unchanged. And the other way: a layout rewritten from the sample's own
-# configuration exports that configuration again.
+# configuration exports that configuration again. The UTF-8 draft of each layout encodes back to
+# the plain export, and kbdtable apply writes the very file deadkeys writes, keeping its mode.
 set -u
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -42,6 +43,34 @@ for keyboard in "SP 1" "PO 2"; do
     fail "$language: export of the rewritten layout failed: $(cat "$tmp/export.err")"
   cmp -s "$tmp/exported.txt" "$system/KBD$language.TXT" ||
     fail "$language: the rewritten layout does not export the configuration it was built from"
+done
+
+for keyboard in "SP 1" "PO 2"; do
+  set -- $keyboard
+  language=$1 reply=$2
+  sample="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
+  "$KBDTABLE_BIN" export "$sample/KBD$language.KBD" >"$tmp/plain.txt" 2>/dev/null
+  "$KBDTABLE_BIN" export --encoding utf-8 "$sample/KBD$language.KBD" -o "$tmp/draft.txt" ||
+    fail "$language: UTF-8 export failed"
+  "$KBDTABLE_BIN" encode "$tmp/draft.txt" -o "$tmp/encoded.txt" || fail "$language: encode failed"
+  cmp -s "$tmp/encoded.txt" "$tmp/plain.txt" || fail "$language: the encoded draft differs from the export"
+
+  # The same files for deadkeys on one drive and for kbdtable apply on another.
+  for drive in "$tmp/by_deadkeys" "$tmp/by_apply"; do
+    rm -rf "$drive"
+    mkdir -p "$drive/WINDOWS/SYSTEM"
+    cp "$sample/KBD$language.KBD" "$sample/KBD$language.TXT" "$drive/WINDOWS/SYSTEM/"
+  done
+  run_deadkeys "$tmp/by_deadkeys" "$reply"
+  applied="$tmp/by_apply/WINDOWS/SYSTEM/KBD$language.KBD"
+  chmod 640 "$applied"
+  "$KBDTABLE_BIN" apply "$tmp/by_apply/WINDOWS/SYSTEM/KBD$language.TXT" "$applied" >/dev/null 2>"$tmp/apply.err" ||
+    fail "$language: apply failed: $(cat "$tmp/apply.err")"
+  cmp -s "$applied" "$tmp/by_deadkeys/WINDOWS/SYSTEM/KBD$language.KBD" ||
+    fail "$language: apply wrote other bytes than deadkeys"
+  [ "$(stat -c %a "$applied")" = 640 ] || fail "$language: apply did not keep the mode: $(stat -c %a "$applied")"
+  [ "$(ls "$tmp/by_apply/WINDOWS/SYSTEM" | wc -l)" -eq 2 ] ||
+    fail "$language: files left beside the layout: $(ls "$tmp/by_apply/WINDOWS/SYSTEM")"
 done
 
 [ "$failures" -eq 0 ] && echo "all passed"

@@ -40,6 +40,23 @@ std::vector<int> ListEndingSignals() {
   return signals;
 }
 
+// What the default action does, after removing the recorded file.
+extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
+  RemoveSignalCleanupFile();
+  signal(signal_number, SIG_DFL);
+  raise(signal_number);  // delivered, with its default action, once the handler returns
+}
+
+void TakeOverIfDefault(int signal_number) {
+  struct sigaction old {};
+  if (sigaction(signal_number, nullptr, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
+  struct sigaction action {};
+  action.sa_handler = RemoveCleanupFileAndResignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
 }  // namespace
 
 const std::vector<int>& EndingSignals() {
@@ -63,6 +80,11 @@ bool SetSignalCleanupFile(const std::string& path) {
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
   return true;
+}
+
+void RemoveCleanupFileBeforeDefaultActions() {
+  for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number);
+  for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number);
 }
 
 void ClearSignalCleanupFile() { cleanup_set = 0; }

@@ -23,6 +23,9 @@ bool SetSignalCleanupFile(const std::string& path);
 void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.
 void RemoveSignalCleanupFile();
+// For a program with no handlers of its own: every ending or fault signal still at its
+// default action removes the recorded file first, then ends the program as it would have.
+void RemoveCleanupFileBeforeDefaultActions();
 
 // Holds back the ending and stopping signals and SIGCONT while it lives, so that a step such
 // as the rename of a staging file and the forgetting of its name, or a change of the terminal

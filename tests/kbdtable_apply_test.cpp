@@ -1,0 +1,167 @@
+// kbdtable apply against the program itself: for the same layout, configuration and keyboard,
+// apply writes exactly the bytes a run of deadkeys writes, and refuses exactly what it refuses.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <sstream>
+
+#include "services/host/host_factory.h"
+#include "services/text/error.h"
+#include "support/apply_run.h"
+#include "support/faulty_host_files.h"
+#include "support/layout_samples.h"
+#include "support/random_tables.h"
+#include "support/run_fixture.h"
+#include "support/sample_drive.h"
+#include "table/kbdtable_program.h"
+
+namespace deadkeys {
+namespace {
+
+struct Outcome {
+  int status = 0;
+  std::string layout_after;
+};
+
+class KbdtableApplyTest : public RunFixture {
+ protected:
+  // deadkeys on the drive, choosing the keyboard and, when asked, answering the version question.
+  Outcome RunDeadkeys(const std::string& layout, const std::string& config, int keyboard,
+                      bool go_on) {
+    const char* layout_file = keyboard == 1 ? kSpanishLayout : kPortugueseLayout;
+    drive.Put(layout_file, layout);
+    drive.Put(keyboard == 1 ? kSpanishConfig : kPortugueseConfig, config);
+    display = FakeDisplay();
+    int status = Run(std::to_string(keyboard) + "\r" + (go_on ? "s\r" : "n\r"));
+    return {status, drive.Read(layout_file)};
+  }
+
+  // kbdtable apply on a copy of the same files elsewhere; the keyboard comes from the name.
+  Outcome RunApply(const std::string& layout, const std::string& config, int keyboard,
+                   bool other_version) {
+    std::string layout_file = keyboard == 1 ? "KBDSP.KBD" : "KBDPO.KBD";
+    apply_drive_.Put(layout_file, layout);
+    apply_drive_.Put("config.txt", config);
+    std::vector<std::string> arguments = {"apply", (apply_drive_.root() / "config.txt").string(),
+                                          (apply_drive_.root() / layout_file).string()};
+    if (other_version) arguments.push_back("--other-version");
+    std::unique_ptr<HostFiles> files = MakeHostFiles();
+    int status = ApplyWith(*files, arguments);
+    for (const std::string& name : apply_drive_.List("")) {
+      EXPECT_TRUE(name == "KBDSP.KBD" || name == "KBDPO.KBD" || name == "config.txt")
+          << "left beside the layout: " << name;
+    }
+    return {status, apply_drive_.Read(layout_file)};
+  }
+
+  int ApplyWith(HostFiles& files, const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    KbdtableHost host{files, out, err};
+    int status = RunKbdtable(arguments, host);
+    last_apply_err_ = err.str();
+    return status;
+  }
+
+  // Both ways with the same inputs: the same status and the same file afterwards.
+  void ExpectTheSame(const std::string& layout, const std::string& config, int keyboard,
+                     bool go_on, const std::string& what) {
+    SCOPED_TRACE(what);
+    Outcome deadkeys = RunDeadkeys(layout, config, keyboard, go_on);
+    Outcome apply = RunApply(layout, config, keyboard, go_on);
+    EXPECT_EQ(apply.status, deadkeys.status) << last_apply_err_;
+    EXPECT_EQ(apply.layout_after, deadkeys.layout_after) << last_apply_err_;
+    if (deadkeys.status != 0) {
+      EXPECT_EQ(apply.layout_after, layout) << "a refusal leaves the file as it was";
+      EXPECT_NE(last_apply_err_.find("no rewrite: "), std::string::npos) << last_apply_err_;
+    }
+  }
+
+  TempDrive apply_drive_;
+  std::string last_apply_err_;
+};
+
+TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnTheSampleDrive) {
+  std::string spanish = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD");
+  std::string portuguese = testing::SampleFile("WINDOWS/SYSTEM/KBDPO.KBD");
+  std::string spanish_config = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.TXT");
+  std::string portuguese_config = testing::SampleFile("WINDOWS/SYSTEM/KBDPO.TXT");
+  ExpectTheSame(spanish, spanish_config, 1, false, "Spanish");
+  ExpectTheSame(portuguese, portuguese_config, 2, false, "Portuguese");
+  // The Spanish file chosen as Portuguese: refused, or rewritten from where its table is.
+  ExpectTheSame(spanish, portuguese_config, 2, false, "Spanish as Portuguese, no");
+  ExpectTheSame(spanish, portuguese_config, 2, true, "Spanish as Portuguese, yes");
+  EXPECT_NE(RunApply(spanish, spanish_config, 1, false).layout_after, spanish);
+}
+
+// A configuration of random lines, now and then one that check only warns about (repeated
+// bases, a comment after the blank, a long line) or that deadkeys refuses (no blank, a short
+// result line, a zero byte, fewer than ten lines, too many entries).
+std::string RandomConfiguration(std::mt19937& random) {
+  std::uniform_int_distribution<int> size(0, 12), letter('a', 'z'), high(0xA0, 0xFF), odds(0, 30);
+  std::vector<std::string> lines;
+  for (int group = 0; group < 5; ++group) {
+    std::string bases, results;
+    for (int i = size(random); i > 0; --i) bases += static_cast<char>(letter(random));
+    for (std::size_t i = 0; i <= bases.size(); ++i) results += static_cast<char>(high(random));
+    switch (odds(random)) {
+      case 0: bases += "a"; break;                                 // no blank: refused
+      case 1: results.pop_back(); break;                           // short: refused
+      case 2: results[0] = '\0'; break;                            // zero byte
+      case 3: bases = std::string(120, 'q') + bases; results = std::string(120, '\xE9') + results; break;
+      case 4: bases = "aa" + bases; results = "\xE1\xE1" + results; break;  // repeated base
+      default: break;
+    }
+    lines.push_back(bases + " " + (odds(random) == 0 ? "comment" : ""));
+    lines.push_back(results);
+  }
+  if (odds(random) == 0) lines.resize(7);
+  return ConfigText(lines);
+}
+
+TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
+  std::mt19937 random(1812);
+  std::uniform_int_distribution<int> keyboard(1, 2), coin(0, 1), start(0, 5);
+  int written = 0;
+  for (int round = 0; round < 150; ++round) {
+    // Mostly a table where the keyboard's layout has it; now and then elsewhere.
+    std::string layout;
+    int table_start_choice = start(random);
+    if (table_start_choice == 0) {
+      layout = MakeLayout(440);
+    } else if (table_start_choice == 1) {
+      layout = MakeLayout(18);
+    } else {
+      layout = testing::RandomWrittenLayout(random);
+    }
+    std::string config = RandomConfiguration(random);
+    int chosen = keyboard(random);
+    bool go_on = coin(random) == 1;
+    ExpectTheSame(layout, config, chosen, go_on, "round " + std::to_string(round));
+    if (RunApply(layout, config, chosen, go_on).status == 0) ++written;
+  }
+  EXPECT_GT(written, 40);
+}
+
+// A host call that fails: the layout is the old file (or, when only the folder's flush after the
+// rename failed, the whole new one), and no staging file is left.
+TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+  ApplyRun run;
+  std::unique_ptr<HostFiles> real = MakeHostFiles();
+  std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
+  ASSERT_FALSE(calls.empty()) << run.said;
+  ASSERT_NE(run.new_layout, run.old_layout);
+  for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
+    HostCall call = calls[static_cast<std::size_t>(k - 1)];
+    SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
+    run.LayOut();
+    FaultyHostFiles failing(*real, k, kDiskFull);
+    EXPECT_EQ(run.Apply(failing), 1);
+    std::string after = run.Layout();
+    EXPECT_TRUE(after == run.old_layout || (call == HostCall::kSyncFolder && after == run.new_layout));
+    EXPECT_TRUE(run.OnlyTheTwoFiles());
+  }
+}
+
+}  // namespace
+}  // namespace deadkeys

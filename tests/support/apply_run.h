@@ -1,0 +1,56 @@
+// kbdtable apply on the Spanish layout of a temporary folder, through any host file layer, for
+// the tests that make a host call fail or a signal come after it.
+#pragma once
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "services/host/host_files.h"
+#include "support/faulty_host_files.h"
+#include "support/layout_samples.h"
+#include "support/temp_drive.h"
+#include "table/kbdtable_program.h"
+
+namespace deadkeys {
+
+class ApplyRun {
+ public:
+  ApplyRun() { LayOut(); }
+
+  // The old layout and the configuration afresh.
+  void LayOut() {
+    folder.Put("KBDSP.KBD", old_layout);
+    folder.Put("config.txt", CommonConfig());
+  }
+  int Apply(HostFiles& files) {
+    std::ostringstream out, err;
+    KbdtableHost host{files, out, err};
+    int status = RunKbdtable({"apply", (folder.root() / "config.txt").string(),
+                              (folder.root() / "KBDSP.KBD").string()},
+                             host);
+    said = err.str();
+    return status;
+  }
+  std::string Layout() const { return folder.Read("KBDSP.KBD"); }
+  // An apply that goes through: the host calls it makes, in order; new_layout is what it wrote.
+  std::vector<HostCall> CallsOfAGoodRun(HostFiles& real) {
+    FaultyHostFiles counting(real);
+    if (Apply(counting) != 0) return {};
+    new_layout = Layout();
+    std::vector<HostCall> calls;
+    for (const FaultyHostFiles::Call& call : counting.Log()) calls.push_back(call.what);
+    return calls;
+  }
+  // Nothing but the two files: no staging file is left.
+  bool OnlyTheTwoFiles() const {
+    return folder.List("") == std::vector<std::string>{"KBDSP.KBD", "config.txt"};
+  }
+
+  const std::string old_layout = MakeLayout(435);
+  std::string new_layout;
+  TempDrive folder;
+  std::string said;  // standard error of the last apply
+};
+
+}  // namespace deadkeys
