@@ -143,8 +143,9 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
   EXPECT_GT(written, 40);
 }
 
-// A host call that fails: the layout is the old file (or, when only the folder's flush after the
-// rename failed, the whole new one), and no staging file is left.
+// A host call that fails: the layout is the old file and the run failed, or, when only the
+// folder's flush after the rename failed, the whole new one is in place and the run succeeded
+// with a notice; no staging file is left.
 TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
@@ -156,9 +157,16 @@ TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNe
     SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
     run.LayOut();
     FaultyHostFiles failing(*real, k, kDiskFull);
-    EXPECT_EQ(run.Apply(failing), 1);
+    int status = run.Apply(failing);
     std::string after = run.Layout();
-    EXPECT_TRUE(after == run.old_layout || (call == HostCall::kSyncFolder && after == run.new_layout));
+    if (call == HostCall::kSyncFolder) {
+      EXPECT_EQ(status, 0);
+      EXPECT_EQ(after, run.new_layout);
+      EXPECT_NE(run.said.find("could not be flushed"), std::string::npos) << run.said;
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(after, run.old_layout);
+    }
     EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
 }

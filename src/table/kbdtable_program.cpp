@@ -234,9 +234,9 @@ class Kbdtable {
       }
       return false;
     }
+    // Once renamed, the new file is in place: a folder that cannot be flushed is told, not failed.
     if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
       host_.err << "kbdtable: " << FolderNotFlushed(path, synced) << "\n";
-      return false;
     }
     return true;
   }
