@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
@@ -57,7 +58,7 @@ void RunPipeline(FileServices& files) {
   ByteString image = LoadLayout(files, 1);
   Configuration configuration = ReadConfiguration(files, 2);
   files.CloseFile(2);
-  RewritePlan plan = PlanRewrite(image, configuration, 1);
+  RewritePlan plan = PlanRewrite(std::move(image), configuration, 1);
   if (!plan.Accepted()) std::abort();  // the inputs are made to be accepted
   WriteLayout(files, 3, kLayoutPath, plan.new_image);
 }
@@ -75,6 +76,29 @@ void BM_UpdatePipelineInMemory(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(layout.size()));
 }
 BENCHMARK(BM_UpdatePipelineInMemory);
+
+// What the pipeline cannot go below: the same host calls (open, read the layout whole, write it
+// back through a staging file), done the plainest way, with nothing composed in between.
+void BM_CopyLayoutInMemory(benchmark::State& state) {
+  const std::string layout = LargestLayout();
+  const std::string path = "/c/WINDOWS/SYSTEM/KBDSP.KBD";
+  MemoryHostFiles host;
+  host.PutFile(path, layout);
+  for (auto _ : state) {
+    HostFiles::Handle in = -1;
+    HostFiles::Handle out = -1;
+    std::string bytes;
+    host.OpenReadWrite(path, &in);
+    host.Read(in, layout.size(), &bytes);
+    host.Close(in);
+    host.CreateStaging(path, &out);
+    host.Write(out, bytes);
+    host.CommitStaging(out);
+    host.SyncFolder(path);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(layout.size()));
+}
+BENCHMARK(BM_CopyLayoutInMemory);
 
 void BM_UpdatePipelineOnDisk(benchmark::State& state) {
   std::filesystem::path root = std::filesystem::temp_directory_path() / "deadkeys-bench-drive";

@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int wanted = 0;
     for (int group = 0; group < Configuration::kGroups; ++group) {
       const ByteString& line = configuration.base_lines[group];
-      if (line.Length() > FileServices::kMaxLineLength) std::abort();
+      if (line.View().size() > FileServices::kMaxLineLength) std::abort();
       if (line.View().find('\x1A') != std::string_view::npos) std::abort();
       if (configuration.result_counts[group] > FirstBlank(line)) std::abort();
       wanted += configuration.result_counts[group];

@@ -22,8 +22,9 @@
 #include <vector>
 
 #include "services/console/console.h"
-#include "services/text/cp437.h"
+#include "services/host/display.h"
 #include "services/console/key_decoder.h"
+#include "services/text/cp437.h"
 #include "services/text/reply_readers.h"
 #include "support/fake_console.h"
 
@@ -40,11 +41,12 @@ void Require(bool holds) {
 // One read of the keyboard: bytes, or the short wait running out.
 struct Event {
   bool wait = false;
-  std::string bytes;
+  std::string_view bytes;  // into the input, or into all its bytes joined
 };
 
 std::vector<Event> ParseEvents(std::string_view input) {
   std::vector<Event> events;
+  events.reserve(input.size());
   while (!input.empty()) {
     auto control = static_cast<std::uint8_t>(input.front());
     input.remove_prefix(1);
@@ -53,7 +55,7 @@ std::vector<Event> ParseEvents(std::string_view input) {
       continue;
     }
     std::size_t length = std::min<std::size_t>(control, input.size());
-    events.push_back(Event{false, std::string(input.substr(0, length))});
+    events.push_back(Event{false, input.substr(0, length)});
     input.remove_prefix(length);
   }
   return events;
@@ -71,9 +73,10 @@ void Drain(KeyDecoder& decoder, std::vector<Key>& keys) {
 
 // The events as given, keys taken after each, then the end of input.
 std::vector<Key> Decode(KeyDecoder::Source source, const std::vector<Event>& events,
-                        bool byte_by_byte) {
+                        bool byte_by_byte, std::size_t byte_count) {
   KeyDecoder decoder(source);
   std::vector<Key> keys;
+  keys.reserve(byte_count);
   for (const Event& event : events) {
     if (event.wait) {
       decoder.NoMoreBytesWithinWait();
@@ -101,51 +104,78 @@ std::vector<Key> Decode(KeyDecoder::Source source, const std::vector<Event>& eve
   return keys;
 }
 
-// Bytes between waits taken as one read: the split into reads must not matter.
-std::vector<Event> Rejoined(const std::vector<Event>& events) {
+// Bytes between waits taken as one read: the split into reads must not matter. The joined
+// reads are views into all_bytes, where the bytes between two waits stand together.
+std::vector<Event> Rejoined(const std::vector<Event>& events, std::string_view all_bytes) {
   std::vector<Event> joined;
+  joined.reserve(events.size());
   bool open = false;
+  std::size_t at = 0;
   for (const Event& event : events) {
     if (event.wait) {
       joined.push_back(event);
       open = false;
-    } else if (open) {
-      joined.back().bytes += event.bytes;
-    } else {
-      joined.push_back(event);
-      open = true;
+      continue;
     }
+    if (!open) joined.push_back(Event{false, all_bytes.substr(at, 0)});
+    open = true;
+    std::string_view& run = joined.back().bytes;
+    run = std::string_view(run.data(), run.size() + event.bytes.size());
+    at += event.bytes.size();
   }
   return joined;
 }
 
 // The events cut after each wait: a terminal decoder keeps nothing past a wait that ran out,
 // so each piece decodes the same on a decoder of its own.
-std::vector<Key> DecodedPieceByPiece(const std::vector<Event>& events) {
+std::vector<Key> DecodedPieceByPiece(const std::vector<Event>& events, std::size_t byte_count) {
   std::vector<Key> keys;
-  std::vector<Event> piece;
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    piece.push_back(events[i]);
-    if (events[i].wait || i + 1 == events.size()) {
-      std::vector<Key> decoded = Decode(KeyDecoder::Source::kTerminal, piece, false);
-      keys.insert(keys.end(), decoded.begin(), decoded.end());
-      piece.clear();
+  keys.reserve(byte_count);
+  KeyDecoder decoder(KeyDecoder::Source::kTerminal);
+  bool fed = false;  // a decoder that was fed nothing since the last wait is as good as new
+  for (const Event& event : events) {
+    if (!event.wait) {
+      decoder.Feed(event.bytes);
+      Drain(decoder, keys);
+      fed = true;
+    } else if (fed) {
+      decoder.NoMoreBytesWithinWait();
+      Drain(decoder, keys);
+      Require(!decoder.AwaitsMoreBytes());
+      decoder = KeyDecoder(KeyDecoder::Source::kTerminal);
+      fed = false;
     }
+  }
+  decoder.EndOfInput();
+  while (decoder.HasKey()) {
+    Key key = decoder.TakeKey();
+    if (key.kind == Key::kEndOfInput) break;
+    keys.push_back(key);
   }
   return keys;
 }
 
-std::vector<Event> EachByteThenAWait(const std::string& bytes) {
-  std::vector<Event> events;
+// Each byte read alone and followed by a wait, fed straight in: a list of events for this
+// would be twice as long as the bytes.
+std::vector<Key> DecodedByteByByteWithWaits(const std::string& bytes) {
+  KeyDecoder decoder(KeyDecoder::Source::kTerminal);
+  std::vector<Key> keys;
+  keys.reserve(bytes.size());
   for (char byte : bytes) {
-    events.push_back(Event{false, std::string(1, byte)});
-    events.push_back(Event{true, {}});
+    decoder.Feed(std::string_view(&byte, 1));
+    decoder.NoMoreBytesWithinWait();
+    Drain(decoder, keys);
   }
-  return events;
+  decoder.EndOfInput();
+  Require(decoder.TakeKey() == Key{Key::kEndOfInput, 0});
+  return keys;
 }
 
 std::string AllBytes(const std::vector<Event>& events) {
+  std::size_t length = 0;
+  for (const Event& event : events) length += event.bytes.size();
   std::string bytes;
+  bytes.reserve(length);
   for (const Event& event : events) bytes += event.bytes;
   return bytes;
 }
@@ -289,6 +319,7 @@ class KeyListKeyboard : public Keyboard {
 // one back, Esc all, Enter or the end of input ends the reply.
 std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
   std::vector<std::string> replies;
+  replies.reserve(keys.size() + 1);
   std::string reply;
   for (const Key& key : keys) {
     switch (key.kind) {
@@ -313,8 +344,18 @@ std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
   return replies;
 }
 
+// The line reader draws every key; what it draws is not checked here, so nothing is kept.
+class NoDisplay : public Display {
+ public:
+  bool CanTakeGraphicsMode() override { return true; }
+  void EnterGraphicsMode() override {}
+  void Show(const Screen&) override {}
+  void FinishRow(const ByteString&) override {}
+  void EndOfRun(const std::vector<ByteString>&) override {}
+};
+
 void CheckLineReader(const std::vector<Key>& keys) {
-  FakeDisplay display;
+  NoDisplay display;
   FakeTimer timer;
   KeyListKeyboard keyboard(keys);
   Console console(display, keyboard, timer);
@@ -340,19 +381,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<Event> events = ParseEvents(input);
   std::string bytes = AllBytes(events);
 
-  std::vector<Key> keys = Decode(source, events, false);
+  std::vector<Key> keys = Decode(source, events, false, bytes.size());
   Require(keys.size() <= bytes.size());
   Require(keys.empty() == bytes.empty());
-  Require(Decode(source, events, true) == keys);
-  Require(Decode(source, Rejoined(events), false) == keys);
+  Require(Decode(source, events, true, bytes.size()) == keys);
+  Require(Decode(source, Rejoined(events, bytes), false, bytes.size()) == keys);
 
   if (pipe) {
     Require(keys == PipeReference(bytes));
   } else {
     if (!HasEscape(bytes)) Require(keys == NoEscapeTerminalReference(events));
     Require(EntersAndEscapes(keys) == EntersAndEscapesReference(events));
-    Require(DecodedPieceByPiece(events) == keys);
-    Require(Decode(source, EachByteThenAWait(bytes), false) == TerminalByteAloneReference(bytes));
+    Require(DecodedPieceByPiece(events, bytes.size()) == keys);
+    Require(DecodedByteByByteWithWaits(bytes) == TerminalByteAloneReference(bytes));
   }
 
   CheckLineReader(keys);

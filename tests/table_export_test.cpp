@@ -130,6 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "which the reader skips" + kNoWay},
         Refused{"CountDisagrees", LayoutFile("\xB4 ` ^ \xA8 ~ ~n", "\xB4`^\xA8~"),
                 "the count (5) disagrees with the pairs the table holds (6)"},
+        // deadkeys would take the configuration but refuses to rewrite this layout at all.
+        Refused{"SizeFieldOverDeadKeys",
+                testing::LayoutPrefix(testing::kUsualDeadKeys, 19) + std::string("\x05\0", 2) +
+                    "\xB4 ` ^ \xA8 ~ \xB4`^\xA8~",
+                "deadkeys refuses the rewrite: the table starts so early that the new size field "
+                "would overwrite a dead key"},
         Refused{"NoTable", "DS" + std::string(30, 'x'),
                 "no composition table: no zero byte marks one far enough into the file"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return info.param.name; });

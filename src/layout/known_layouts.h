@@ -30,6 +30,13 @@ constexpr const KnownLayout* KnownLayoutForTableStart(int table_start) {
   return nullptr;
 }
 
+// The layout a rewrite of a table starting there is planned for: its own, or else the first
+// (the reply a user would most likely give after the version question).
+constexpr const KnownLayout& PlannedLayoutForTableStart(int table_start) {
+  const KnownLayout* known = KnownLayoutForTableStart(table_start);
+  return known ? *known : kKnownLayouts.front();
+}
+
 // The layout picked by this choice; none for another.
 constexpr const KnownLayout* KnownLayoutForChoice(int choice) {
   for (const KnownLayout& layout : kKnownLayouts) {

@@ -1,5 +1,8 @@
 #include "layout/layout_writer.h"
 
+#include <string>
+#include <utility>
+
 #include "layout/layout_format.h"
 #include "services/text/error.h"
 
@@ -20,12 +23,21 @@ int ComposedLength(int table_start, int pair_bytes, int results) {
   return TablePositions{table_start}.KeptLength() + 2 + pair_bytes + results;
 }
 
-ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
+ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pairs,
                          const ByteString& results, int keyboard) {
   if (results.Length() > layout_format::kMaxEntries) RaiseError(kIllegalFunctionCall);
-  ByteString prefix = image.Left(TablePositions{table_start}.KeptLength());
+  // The kept bytes stay where they are and only the table after them is rewritten, so a
+  // 32 KB image is not copied once for each part joined to it.
+  ByteString prefix = std::move(image);
+  prefix.Truncate(TablePositions{table_start}.KeptLength());
   WriteSizeField(prefix, SizeFieldValue(pairs, results, keyboard));
-  return prefix + ByteString::FromCode(results.Length()) + ByteString::FromCode(0) + pairs + results;
+  std::string bytes = std::move(prefix).TakeBytes();
+  bytes.reserve(bytes.size() + 2 + pairs.View().size() + results.View().size());
+  bytes += static_cast<char>(results.Length());
+  bytes += '\0';
+  bytes.append(pairs.View());
+  bytes.append(results.View());
+  return ByteString(std::move(bytes));
 }
 
 void WriteLayout(FileServices& files, int file_number, const ByteString& path,

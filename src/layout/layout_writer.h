@@ -7,9 +7,10 @@
 
 namespace deadkeys {
 
-// The new file's bytes; raises 5 for more than 255 results, 15 when the file would pass
-// 32767 bytes. keyboard is the choice of the known layout (1 Spanish, 2 Portuguese).
-ByteString ComposeLayout(const ByteString& image, int table_start, const ByteString& pairs,
+// The new file's bytes, built on the old image in place (move it in where it is not needed
+// after); raises 5 for more than 255 results, 15 when the file would pass 32767 bytes.
+// keyboard is the choice of the known layout (1 Spanish, 2 Portuguese).
+ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pairs,
                          const ByteString& results, int keyboard);
 
 // The length ComposeLayout gives for a table of these sizes.

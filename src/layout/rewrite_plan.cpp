@@ -1,5 +1,7 @@
 #include "layout/rewrite_plan.h"
 
+#include <utility>
+
 #include "layout/layout_format.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
@@ -51,7 +53,7 @@ std::optional<RewriteRefusal> CheckLayoutImage(const ByteString& image) {
   return std::nullopt;
 }
 
-RewritePlan PlanRewrite(const ByteString& image, const Configuration& configuration, int keyboard) {
+RewritePlan PlanRewrite(ByteString image, const Configuration& configuration, int keyboard) {
   int table_start = FindTableStart(image);
   if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) {
     return RewritePlan{refusal, table_start, ByteString()};
@@ -59,7 +61,8 @@ RewritePlan PlanRewrite(const ByteString& image, const Configuration& configurat
   if (table_start < layout_format::kLowestTableStart) {
     return Refused(table_start, RewriteRefusal::kTableTooEarly);
   }
-  ByteString pairs = BuildPairs(DeadKeyBytes(image, table_start), configuration);
+  ByteString dead_keys = DeadKeyBytes(image, table_start);
+  ByteString pairs = BuildPairs(dead_keys, configuration);
   if (int group = FirstMismatchedGroup(configuration)) {
     return Refused(table_start, RewriteRefusal::kGroupMismatch, group);
   }
@@ -70,16 +73,16 @@ RewritePlan PlanRewrite(const ByteString& image, const Configuration& configurat
   if (ComposedLength(table_start, pairs.Length(), results.Length()) > ByteString::kMaxLength) {
     return Refused(table_start, RewriteRefusal::kTooLong);
   }
-  ByteString new_image = ComposeLayout(image, table_start, pairs, results, keyboard);
+  ByteString new_image = ComposeLayout(std::move(image), table_start, pairs, results, keyboard);
   // The next run must find this table where this one found the old one.
   if (FindTableStart(new_image) != table_start) {
     return Refused(table_start, RewriteRefusal::kTableWouldMove,
                    FirstGroupWithSearchedZero(new_image, table_start, configuration));
   }
-  if (DeadKeyBytes(new_image, table_start) != DeadKeyBytes(image, table_start)) {
+  if (DeadKeyBytes(new_image, table_start) != dead_keys) {
     return Refused(table_start, RewriteRefusal::kDeadKeysWouldChange);
   }
-  return RewritePlan{std::nullopt, table_start, new_image};
+  return RewritePlan{std::nullopt, table_start, std::move(new_image)};
 }
 
 }  // namespace deadkeys

@@ -37,7 +37,8 @@ std::optional<RewriteRefusal> CheckLayoutImage(const ByteString& image);
 
 // The rewrite of image with configuration for the known layout whose choice is keyboard (it
 // sets the size field), from the table start the image gives. The new image is accepted only
-// when the program's own rules read it back with the same table start and dead keys.
-RewritePlan PlanRewrite(const ByteString& image, const Configuration& configuration, int keyboard);
+// when the program's own rules read it back with the same table start and dead keys. The new
+// image is built on the old one: move it in where it is not needed after.
+RewritePlan PlanRewrite(ByteString image, const Configuration& configuration, int keyboard);
 
 }  // namespace deadkeys

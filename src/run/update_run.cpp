@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
@@ -97,7 +98,7 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
     return RefuseNotCompleted(run);
   }
   // Every check comes before the write, so a refused table leaves the old file as it was.
-  RewritePlan plan = PlanRewrite(image, configuration, layout.choice);
+  RewritePlan plan = PlanRewrite(std::move(image), configuration, layout.choice);
   if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
   WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 

@@ -274,8 +274,7 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    const KnownLayout* known = KnownLayoutForTableStart(layout->table_start);
-    int keyboard = (known ? *known : kKnownLayouts.front()).choice;
+    int keyboard = PlannedLayoutForTableStart(layout->table_start).choice;
     return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard));
   }
 

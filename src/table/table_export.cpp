@@ -11,6 +11,7 @@
 #include "config/config_reader.h"
 #include "services/text/text_lines.h"
 #include "table/config_lines.h"
+#include "table/rewrite_preview.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -350,6 +351,14 @@ ExportResult ExportConfiguration(const CompositionTable& table, CodePage code_pa
   std::string text = Text(lines);
   if (std::optional<std::string> fault = RoundTripFault(table, plan, text, code_page)) {
     result.refusal = *fault;
+    return result;
+  }
+  // A configuration is worth exporting only if deadkeys writes the table back from it; some
+  // layouts it refuses to rewrite whatever the configuration says.
+  RewritePreview rewrite =
+      PreviewRewrite(table, text, PlannedLayoutForTableStart(table.table_start).choice);
+  if (!rewrite.accepted) {
+    result.refusal = rewrite.refusal;
     return result;
   }
   result.exported = true;

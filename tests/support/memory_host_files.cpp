@@ -55,12 +55,20 @@ bool MemoryHostFiles::IsReadOnly(const std::string& path) const {
 
 std::vector<std::string> MemoryHostFiles::Names(const std::string& folder) const {
   std::string parent = Normal(folder);
+  // The entries of a folder sort together, just after "parent/": look there only, and take
+  // those with no further slash.
+  std::string prefix = parent + "/";
   std::vector<std::string> names;
-  auto take = [&](const std::string& path) {
-    if (ParentOf(path) == parent) names.push_back(path.substr(parent.size() + 1));
+  auto take = [&](const auto& sorted, auto path_of) {
+    for (auto it = sorted.lower_bound(prefix); it != sorted.end(); ++it) {
+      std::string_view path = path_of(*it);
+      if (path.substr(0, prefix.size()) != prefix) break;
+      std::string_view name = path.substr(prefix.size());
+      if (!name.empty() && name.find('/') == std::string_view::npos) names.emplace_back(name);
+    }
   };
-  for (const auto& [path, file] : files_) take(path);
-  for (const std::string& path : folders_) take(path);
+  take(files_, [](const auto& entry) -> std::string_view { return entry.first; });
+  take(folders_, [](const std::string& path) -> std::string_view { return path; });
   std::sort(names.begin(), names.end());
   return names;
 }
@@ -132,7 +140,12 @@ HostStatus MemoryHostFiles::Read(Handle handle, std::size_t max_bytes, std::stri
   OpenFile* file = Find(handle);
   if (file == nullptr) return kBadFileNumber;
   const std::string& stored = files_[file->path].bytes;
-  *bytes = file->position < stored.size() ? stored.substr(file->position, max_bytes) : "";
+  // Into the caller's buffer, which keeps its room from one read to the next.
+  if (file->position < stored.size()) {
+    bytes->assign(stored, file->position, max_bytes);
+  } else {
+    bytes->clear();
+  }
   file->position += bytes->size();
   return kHostOk;
 }
@@ -195,7 +208,7 @@ HostStatus MemoryHostFiles::CommitStaging(Handle handle) {
   HostStatus status = CheckCreatable(target);
   if (status == kHostOk && append_only_ && HasFile(target)) status = kAccessDenied;
   if (status == kHostOk) {
-    files_[target] = File{files_[staging].bytes, false};
+    files_[target] = File{std::move(files_[staging].bytes), false};
     files_.erase(staging);
   } else {
     RemoveStaging(staging);

@@ -121,7 +121,8 @@ void Console::Finish() {
 }
 
 void Console::Refresh() {
-  for (ByteString& row : screen_.TakeFinishedRows()) {
+  screen_.TakeFinishedRows(&finished_rows_);
+  for (ByteString& row : finished_rows_) {
     if (lasting_ && !row.Empty()) lasting_rows_.push_back(row);
     display_.FinishRow(row);
   }

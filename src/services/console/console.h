@@ -63,6 +63,7 @@ class Console {
   bool input_ended_ = false;
   std::vector<ByteString> lasting_rows_;
   ByteString last_reply_;
+  std::vector<ByteString> finished_rows_;  // kept between refreshes for its room
 };
 
 }  // namespace deadkeys

@@ -53,9 +53,12 @@ void KeyDecoder::EndOfInput() {
 }
 
 Key KeyDecoder::TakeKey() {
-  if (keys_.empty()) return Key{Key::kEndOfInput, 0};
-  Key key = keys_.front();
-  keys_.pop_front();
+  if (next_key_ == keys_.size()) return Key{Key::kEndOfInput, 0};
+  Key key = keys_[next_key_++];
+  if (next_key_ == keys_.size()) {
+    keys_.clear();
+    next_key_ = 0;
+  }
   return key;
 }
 

@@ -4,9 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "services/host/keyboard.h"
 
@@ -16,7 +16,7 @@ class KeyDecoder {
  public:
   enum class Source { kTerminal, kPipe };
 
-  explicit KeyDecoder(Source source) : source_(source) {}
+  explicit KeyDecoder(Source source) : source_(source) { keys_.reserve(kKeysAtOnce); }
 
   void Feed(std::string_view bytes);
   // Nothing more came within the short wait: an Esc on its own is the Esc key, and an
@@ -28,12 +28,14 @@ class KeyDecoder {
 
   // An unfinished sequence waits for its next byte; only then is the short wait worth it.
   bool AwaitsMoreBytes() const { return state_ != State::kGround; }
-  bool HasKey() const { return !keys_.empty() || ended_; }
+  bool HasKey() const { return next_key_ < keys_.size() || ended_; }
   // The oldest decoded key; kEndOfInput once the input ended and nothing else is left.
   Key TakeKey();
 
  private:
   enum class State { kGround, kEscape, kCsi, kLinuxFunctionKey, kSs3, kUtf8 };
+  // Room for the keys of a usual read, so that the queue seldom grows.
+  static constexpr std::size_t kKeysAtOnce = 32;
 
   void FeedPipeByte(std::uint8_t byte);
   void FeedTerminalByte(std::uint8_t byte);
@@ -58,7 +60,10 @@ class KeyDecoder {
   int utf8_missing_ = 0;
   char32_t utf8_minimum_ = 0;    // below this the encoding was overlong
   bool utf8_after_escape_ = false;  // Alt with a non-ASCII character: one extended key
-  std::deque<Key> keys_;
+  // Keys are taken from next_key_ on; the vector is emptied (keeping its room) once all are
+  // taken, so decoding allocates only while the queue grows.
+  std::vector<Key> keys_;
+  std::size_t next_key_ = 0;
 };
 
 }  // namespace deadkeys

@@ -103,7 +103,7 @@ ByteString FileServices::ReadBytes(int count, int file_number) {
   if (count == 0) return ByteString();
   std::string bytes;
   RaiseOnFailure(host_.Read(file.handle, static_cast<std::size_t>(count), &bytes));
-  return ByteString(bytes);
+  return ByteString(std::move(bytes));
 }
 
 ByteString FileServices::ReadLine(int file_number) {

@@ -1,18 +1,20 @@
 #include "services/screen/screen.h"
 
+#include <algorithm>
+
 namespace deadkeys {
 
-Screen::Screen() { Clear(); }
-
 ByteString Screen::RowText(int row) const {
-  std::string text;
-  for (const Cell& cell : cells_[row - 1]) text += static_cast<char>(cell.byte);
-  text.erase(text.find_last_not_of(' ') + 1);
+  const auto& cells = cells_[row - 1];
+  std::size_t length = cells.size();
+  while (length > 0 && cells[length - 1].byte == ' ') --length;
+  std::string text(length, ' ');
+  for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cells[i].byte);
   return ByteString(text);
 }
 
 void Screen::Clear() {
-  for (auto& row : cells_) row.fill(Cell{' ', 0});
+  cells_ = kBlankGrid;
   row_ = 1;
   column_ = 1;
   row_pending_ = false;
@@ -50,8 +52,8 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollUp() {
-  for (int row = 1; row < kRows; ++row) cells_[row - 1] = cells_[row];
-  cells_[kRows - 1].fill(Cell{' ', 0});
+  std::copy(cells_.begin() + 1, cells_.end(), cells_.begin());
+  cells_[kRows - 1] = kBlankGrid[0];
 }
 
 void Screen::EraseBack() {
@@ -66,10 +68,9 @@ void Screen::EraseBack() {
   cells_[row_ - 1][column_ - 1] = Cell{' ', text_colour_};
 }
 
-std::vector<ByteString> Screen::TakeFinishedRows() {
-  std::vector<ByteString> rows;
-  rows.swap(finished_rows_);
-  return rows;
+void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {
+  rows->clear();
+  rows->swap(finished_rows_);
 }
 
 ByteString Screen::TakePendingRow() {

@@ -29,7 +29,6 @@ class Screen {
   static constexpr Palette kDefaultPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-  Screen();
 
   int Row() const { return row_; }
   int Column() const { return column_; }  // 1 to 80
@@ -53,17 +52,22 @@ class Screen {
   void SetRegister(int index, std::uint8_t value) { palette_[index] = value; }
 
   // The rows the cursor has left since the last call, in writing order, for hosts that show
-  // plain lines instead of the grid.
-  std::vector<ByteString> TakeFinishedRows();
+  // plain lines instead of the grid. They replace what *rows held; the two lists trade their
+  // room, so a caller that keeps its list makes no new one for every line.
+  void TakeFinishedRows(std::vector<ByteString>* rows);
   // The cursor's row when something was written on it since it was last left or cleared.
   bool HasPendingRow() const { return row_pending_; }
   ByteString TakePendingRow();
 
  private:
+  using Grid = std::array<std::array<Cell, kColumns>, kRows>;
+  // Cells default to blanks in colour 0: clearing copies this grid whole, not cell by cell.
+  static constexpr Grid kBlankGrid{};
+
   void PutByte(std::uint8_t byte);
   void ScrollUp();
 
-  std::array<std::array<Cell, kColumns>, kRows> cells_{};
+  Grid cells_ = kBlankGrid;
   Palette palette_ = kDefaultPalette;
   std::uint8_t text_colour_ = 15;
   int row_ = 1;

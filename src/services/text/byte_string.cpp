@@ -1,6 +1,7 @@
 #include "services/text/byte_string.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "services/text/error.h"
 
@@ -13,6 +14,8 @@ void RequireFits(std::size_t length) {
 }  // namespace
 
 ByteString::ByteString(std::string_view bytes) : bytes_(bytes) { RequireFits(bytes_.size()); }
+
+ByteString::ByteString(std::string&& bytes) : bytes_(std::move(bytes)) { RequireFits(bytes_.size()); }
 
 ByteString ByteString::FromCode(int code) {
   if (code < 0 || code > 255) RaiseError(kIllegalFunctionCall);
@@ -39,6 +42,11 @@ ByteString& ByteString::operator+=(const ByteString& tail) {
 ByteString ByteString::Left(int n) const {
   if (n < 0) RaiseError(kIllegalFunctionCall);
   return ByteString(std::string_view(bytes_).substr(0, static_cast<std::size_t>(n)));
+}
+
+void ByteString::Truncate(int n) {
+  if (n < 0) RaiseError(kIllegalFunctionCall);
+  if (static_cast<std::size_t>(n) < bytes_.size()) bytes_.resize(static_cast<std::size_t>(n));
 }
 
 ByteString ByteString::Mid(int position, int n) const {

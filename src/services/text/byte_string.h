@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace deadkeys {
 
@@ -16,6 +17,9 @@ class ByteString {
   ByteString() = default;
   // Raises 15 when the bytes do not fit.
   explicit ByteString(std::string_view bytes);
+  // Takes the bytes over without copying them (a file image is 32 KB).
+  explicit ByteString(std::string&& bytes);
+  explicit ByteString(const char* bytes) : ByteString(std::string_view(bytes)) {}
   // The one-byte string of a code; raises 5 outside 0..255.
   static ByteString FromCode(int code);
 
@@ -28,6 +32,8 @@ class ByteString {
   ByteString& operator+=(const ByteString& tail);
   // The first n bytes (the whole string when n is beyond its length); raises 5 for n < 0.
   ByteString Left(int n) const;
+  // Left in place: keeps the first n bytes; raises 5 for n < 0.
+  void Truncate(int n);
   // n bytes from position p, fewer where the string ends, empty past the end;
   // raises 5 for p < 1 or n < 0.
   ByteString Mid(int position, int n) const;
@@ -39,6 +45,8 @@ class ByteString {
   void Replace(int position, const ByteString& replacement);
 
   std::string_view View() const { return bytes_; }
+  // Gives the bytes away, for a caller that builds on them in place; the string is left empty.
+  std::string TakeBytes() && { return std::move(bytes_); }
   bool operator==(const ByteString& other) const = default;
 
  private:

@@ -2,8 +2,10 @@
 
 #include "services/text/utf8.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace deadkeys {
 
@@ -35,21 +37,47 @@ constexpr std::array<char32_t, 129> kHighGlyphs = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // 0xF0
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-}  // namespace
-
-char32_t Cp437Glyph(unsigned char byte) {
+constexpr char32_t GlyphOf(unsigned char byte) {
   if (byte < 0x20) return kLowGlyphs[byte];
   if (byte < 0x7F) return byte;
   return kHighGlyphs[byte - 0x7F];
 }
 
-std::optional<unsigned char> Cp437Byte(char32_t code_point) {
-  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<unsigned char>(code_point);
+}  // namespace
+
+char32_t Cp437Glyph(unsigned char byte) { return GlyphOf(byte); }
+
+namespace {
+
+struct GlyphByte {
+  char32_t glyph;
+  unsigned char byte;
+};
+
+// Every byte outside printable ASCII by its glyph, sorted, so that the way back is a binary
+// search rather than a walk over the code page for each character typed.
+constexpr auto kBytesByGlyph = [] {
+  // Byte 0 is left out: it shows the blank, which is byte 0x20's own.
+  std::array<GlyphByte, 255 - (0x7F - 0x20)> table{};
+  std::size_t next = 0;
   for (int byte = 1; byte < 256; ++byte) {
     if (byte >= 0x20 && byte < 0x7F) continue;
-    if (Cp437Glyph(static_cast<unsigned char>(byte)) == code_point) return static_cast<unsigned char>(byte);
+    table[next++] = GlyphByte{GlyphOf(static_cast<unsigned char>(byte)), static_cast<unsigned char>(byte)};
   }
-  return std::nullopt;
+  std::sort(table.begin(), table.end(),
+                   [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
+  return table;
+}();
+
+}  // namespace
+
+std::optional<unsigned char> Cp437Byte(char32_t code_point) {
+  if (code_point >= 0x20 && code_point < 0x7F) return static_cast<unsigned char>(code_point);
+  auto found = std::lower_bound(
+      kBytesByGlyph.begin(), kBytesByGlyph.end(), code_point,
+      [](const GlyphByte& entry, char32_t glyph) { return entry.glyph < glyph; });
+  if (found == kBytesByGlyph.end() || found->glyph != code_point) return std::nullopt;
+  return found->byte;
 }
 
 std::string Cp437ToUtf8(std::string_view bytes) {
@@ -60,11 +88,18 @@ std::string Cp437ToUtf8(std::string_view bytes) {
 }
 
 ByteString Cp437(std::string_view utf8) {
+  // Never longer than the UTF-8, and mostly ASCII, which stands for itself.
   std::string bytes;
+  bytes.reserve(utf8.size());
   for (std::size_t i = 0; i < utf8.size();) {
+    auto lead = static_cast<unsigned char>(utf8[i]);
+    if (lead >= 0x20 && lead < 0x7F) {
+      bytes += utf8[i++];
+      continue;
+    }
     bytes += static_cast<char>(Cp437Byte(DecodeUtf8(utf8, i)).value_or('?'));
   }
-  return ByteString(bytes);
+  return ByteString(std::move(bytes));
 }
 
 }  // namespace deadkeys
