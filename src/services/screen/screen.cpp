@@ -1,6 +1,8 @@
 #include "services/screen/screen.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace deadkeys {
 
@@ -10,7 +12,7 @@ ByteString Screen::RowText(int row) const {
   while (length > 0 && cells[length - 1].byte == ' ') --length;
   std::string text(length, ' ');
   for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cells[i].byte);
-  return ByteString(text);
+  return ByteString(std::move(text));
 }
 
 void Screen::Clear() {
