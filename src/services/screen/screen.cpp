@@ -54,7 +54,9 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollUp() {
-  std::copy(cells_.begin() + 1, cells_.end(), cells_.begin());
+  // Row by row: each copy is a plain non-overlapping one, where one overlapping move of the
+  // grid goes through the slow memmove of sanitizer builds.
+  for (int row = 0; row + 1 < kRows; ++row) cells_[row] = cells_[row + 1];
   cells_[kRows - 1] = kBlankGrid[0];
 }
 
