@@ -344,18 +344,8 @@ std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
   return replies;
 }
 
-// The line reader draws every key; what it draws is not checked here, so nothing is kept.
-class NoDisplay : public Display {
- public:
-  bool CanTakeGraphicsMode() override { return true; }
-  void EnterGraphicsMode() override {}
-  void Show(const Screen&) override {}
-  void FinishRow(const ByteString&) override {}
-  void EndOfRun(const std::vector<ByteString>&) override {}
-};
-
 void CheckLineReader(const std::vector<Key>& keys) {
-  NoDisplay display;
+  NoDisplay display;  // what the line reader draws is not checked here
   FakeTimer timer;
   KeyListKeyboard keyboard(keys);
   Console console(display, keyboard, timer);
