@@ -7,7 +7,7 @@
 namespace deadkeys {
 
 ByteString Screen::RowText(int row) const {
-  const auto& cells = cells_[row - 1];
+  const RowOfCells& cells = RowCells(row);
   std::size_t length = cells.size();
   while (length > 0 && cells[length - 1].byte == ' ') --length;
   std::string text(length, ' ');
@@ -17,6 +17,7 @@ ByteString Screen::RowText(int row) const {
 
 void Screen::Clear() {
   cells_ = kBlankGrid;
+  top_row_ = 0;
   row_ = 1;
   column_ = 1;
   row_pending_ = false;
@@ -35,7 +36,7 @@ void Screen::PrintRaw(std::string_view bytes) {
 }
 
 void Screen::PutByte(std::uint8_t byte) {
-  cells_[row_ - 1][column_ - 1] = Cell{byte, text_colour_};
+  RowCells(row_)[column_ - 1] = Cell{byte, text_colour_};
   row_pending_ = true;
   // The cursor never stands past column 80: writing the last column moves it on at once, so a
   // NewLine that follows moves it once more.
@@ -54,10 +55,8 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollUp() {
-  // Row by row: each copy is a plain non-overlapping one, where one overlapping move of the
-  // grid goes through the slow memmove of sanitizer builds.
-  for (int row = 0; row + 1 < kRows; ++row) cells_[row] = cells_[row + 1];
-  cells_[kRows - 1] = kBlankGrid[0];
+  top_row_ = (top_row_ + 1) % kRows;
+  RowCells(kRows) = kBlankGrid[0];  // the old row 1, now the blank last row
 }
 
 void Screen::EraseBack() {
@@ -69,7 +68,7 @@ void Screen::EraseBack() {
   } else {
     return;
   }
-  cells_[row_ - 1][column_ - 1] = Cell{' ', text_colour_};
+  RowCells(row_)[column_ - 1] = Cell{' ', text_colour_};
 }
 
 void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {
