@@ -152,6 +152,16 @@ void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code
   }
 }
 
+void AppendEntryName(std::string& out, const TableEntry& entry, CodePage code_page) {
+  out += "entry ";
+  out += std::to_string(entry.number);
+  out += " (";
+  AppendShownByte(out, code_page, entry.dead_key);
+  out += ' ';
+  AppendShownByte(out, code_page, entry.base);
+  out += ')';
+}
+
 const TableEntry& EntryNumbered(const CompositionTable& table, int number) {
   return table.entries[static_cast<std::size_t>(number - 1)];
 }
@@ -166,12 +176,23 @@ std::string TableStartNote(int table_start) {
 }
 
 std::string NameEntry(const TableEntry& entry, CodePage code_page) {
-  return "entry " + std::to_string(entry.number) + " (" + ShowByte(code_page, entry.dead_key) +
-         " " + ShowByte(code_page, entry.base) + ")";
+  std::string name;
+  AppendEntryName(name, entry, code_page);
+  return name;
 }
 
 std::string DescribeProblem(const CompositionTable& table, const TableProblem& problem,
                             CodePage code_page) {
+  std::string sentence;
+  AppendProblem(sentence, table, problem, code_page);
+  return sentence;
+}
+
+namespace {
+
+// The problems a file has at most once; those of an entry, which can come once per pair, are
+// built in place.
+std::string RareProblem(const CompositionTable& table, const TableProblem& problem) {
   switch (problem.kind) {
     case TableProblemKind::kTooLarge:
       return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
@@ -191,23 +212,48 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       return "a stray byte, " + HexByte(static_cast<unsigned char>(problem.value)) +
              ", stands between the last pair and the results";
     case TableProblemKind::kUncovered:
-      return NameEntry(EntryNumbered(table, problem.entry), code_page) +
-             ": not covered by the count (" + std::to_string(table.entry_count) +
-             "); it has no result and the keyboard never reads it";
+    case TableProblemKind::kForeignDeadKey:
+    case TableProblemKind::kRepeatedBase:
+      break;
+  }
+  return "";
+}
+
+}  // namespace
+
+void AppendProblem(std::string& out, const CompositionTable& table, const TableProblem& problem,
+                   CodePage code_page) {
+  switch (problem.kind) {
+    case TableProblemKind::kUncovered:
+      AppendEntryName(out, EntryNumbered(table, problem.entry), code_page);
+      out += ": not covered by the count (";
+      out += std::to_string(table.entry_count);
+      out += "); it has no result and the keyboard never reads it";
+      return;
     case TableProblemKind::kForeignDeadKey: {
       const TableEntry& entry = EntryNumbered(table, problem.entry);
-      return NameEntry(entry, code_page) + ": its dead key " + HexByte(entry.dead_key) +
-             " is not one of the five";
+      AppendEntryName(out, entry, code_page);
+      out += ": its dead key 0x";
+      AppendHexDigits(out, entry.dead_key);
+      out += " is not one of the five";
+      return;
     }
     case TableProblemKind::kRepeatedBase: {
       const TableEntry& entry = EntryNumbered(table, problem.entry);
-      return NameEntry(entry, code_page) + ": base character " + ShowByte(code_page, entry.base) +
-             " repeats entry " + std::to_string(problem.value) + " of dead key " +
-             std::to_string(table.GroupOf(entry.dead_key)) + "; " +
-             config_problem::OnlyTheFirstIsTyped();
+      AppendEntryName(out, entry, code_page);
+      out += ": base character ";
+      AppendShownByte(out, code_page, entry.base);
+      out += " repeats entry ";
+      out += std::to_string(problem.value);
+      out += " of dead key ";
+      out += std::to_string(table.GroupOf(entry.dead_key));
+      out += "; ";
+      out += config_problem::OnlyTheFirstIsTyped();
+      return;
     }
+    default:
+      out += RareProblem(table, problem);
   }
-  return "";
 }
 
 std::string ShowTable(const CompositionTable& table, std::string_view file_name,
@@ -215,11 +261,14 @@ std::string ShowTable(const CompositionTable& table, std::string_view file_name,
   std::string report;
   AppendFacts(report, table, file_name, code_page);
   if (table.Readable()) AppendBlocks(report, table, code_page);
-  if (table.problems.empty()) return report + "\nNo problems found.\n";
+  if (table.problems.empty()) {
+    report += "\nNo problems found.\n";
+    return report;
+  }
   report += "\nProblems:\n";
   for (const TableProblem& problem : table.problems) {
     report += "  ";
-    report += DescribeProblem(table, problem, code_page);
+    AppendProblem(report, table, problem, code_page);
     report += '\n';
   }
   return report;
