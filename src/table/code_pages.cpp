@@ -1,7 +1,6 @@
 #include "table/code_pages.h"
 
 #include <array>
-#include <cstdio>
 
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
@@ -107,9 +106,15 @@ std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character
   return std::nullopt;
 }
 
+void AppendHexDigits(std::string& out, unsigned char byte) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  out += kDigits[byte >> 4];
+  out += kDigits[byte & 0xF];
+}
+
 std::string HexByte(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "0x%02X", byte);
+  std::string text = "0x";
+  AppendHexDigits(text, byte);
   return text;
 }
 
@@ -120,13 +125,19 @@ std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte)
   return character;
 }
 
+void AppendShownByte(std::string& out, CodePage code_page, unsigned char byte) {
+  if (std::optional<char32_t> character = VisibleCharacter(code_page, byte)) {
+    AppendUtf8(out, *character);
+    return;
+  }
+  out += '<';
+  AppendHexDigits(out, byte);
+  out += '>';
+}
+
 std::string ShowByte(CodePage code_page, unsigned char byte) {
   std::string shown;
-  if (std::optional<char32_t> character = VisibleCharacter(code_page, byte)) {
-    AppendUtf8(shown, *character);
-  } else {
-    shown = "<" + HexByte(byte).substr(2) + ">";
-  }
+  AppendShownByte(shown, code_page, byte);
   return shown;
 }
 

@@ -29,9 +29,13 @@ std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character
 std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte);
 // The visible character as UTF-8, otherwise "<XX>".
 std::string ShowByte(CodePage code_page, unsigned char byte);
+// The same, added to the end of out: reports are built in one string, not from temporaries.
+void AppendShownByte(std::string& out, CodePage code_page, unsigned char byte);
 // For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
 std::string DescribeByte(CodePage code_page, unsigned char byte);
 // "0xE1".
 std::string HexByte(unsigned char byte);
+// "E1", added to the end of out.
+void AppendHexDigits(std::string& out, unsigned char byte);
 
 }  // namespace deadkeys

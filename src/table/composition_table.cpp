@@ -1,8 +1,7 @@
 #include "table/composition_table.h"
 
 #include <algorithm>
-#include <map>
-#include <utility>
+#include <vector>
 
 #include "layout/layout_image.h"
 
@@ -43,6 +42,7 @@ void DecodeEntries(CompositionTable& table) {
   if (pair_bytes % 2 != 0) {
     table.problems.push_back({TableProblemKind::kStrayByte, 0, image.At(results_start - 1)});
   }
+  table.entries.reserve(static_cast<std::size_t>(pairs));
   for (int index = 0; index < pairs; ++index) {
     TableEntry entry;
     entry.number = index + 1;
@@ -52,16 +52,20 @@ void DecodeEntries(CompositionTable& table) {
     table.entries.push_back(entry);
   }
   // The keyboard takes the first entry for a dead key and a base; later ones are dead.
-  std::map<std::pair<int, std::uint8_t>, int> first_entry;
+  // The first entry's number for each group and base, 0 for none yet: one flat block, as this
+  // runs on every layout read.
+  std::vector<int> first_entry(static_cast<std::size_t>(table.dead_keys.Length() + 1) * 256);
   for (const TableEntry& entry : table.entries) {
     if (!entry.result) table.problems.push_back({TableProblemKind::kUncovered, entry.number});
     int group = table.GroupOf(entry.dead_key);
     if (group == 0) {
       table.problems.push_back({TableProblemKind::kForeignDeadKey, entry.number});
     } else if (entry.result) {
-      auto [first, added] = first_entry.try_emplace({group, entry.base}, entry.number);
-      if (!added) {
-        table.problems.push_back({TableProblemKind::kRepeatedBase, entry.number, first->second});
+      int& first = first_entry[static_cast<std::size_t>(group) * 256 + entry.base];
+      if (first == 0) {
+        first = entry.number;
+      } else {
+        table.problems.push_back({TableProblemKind::kRepeatedBase, entry.number, first});
       }
     }
   }

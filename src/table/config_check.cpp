@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 #include "config/config_problems.h"
 #include "config/configuration.h"
@@ -33,6 +34,7 @@ class Checker {
     }
   }
 
+  // Once per checker: the messages move out.
   std::vector<CheckMessage> Run() {
     for (const ConfigLine& line : lines_) CheckLineRules(line);
     if (mark_only_line_) CheckLineRules(*mark_only_line_);
@@ -49,7 +51,7 @@ class Checker {
     if (lines_.size() < static_cast<std::size_t>(kLinesNeeded)) ReportTooFewLines();
     std::stable_sort(messages_.begin(), messages_.end(),
                      [](const CheckMessage& a, const CheckMessage& b) { return a.line < b.line; });
-    return messages_;
+    return std::move(messages_);
   }
 
  private:

@@ -1,8 +1,15 @@
 #include "table/config_lines.h"
 
+#include <algorithm>
+
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
+
+namespace {
+// Room for a whole configuration at once; a longer draft grows past it.
+constexpr int kLinesReserved = 12;
+}  // namespace
 
 std::string_view ConfigLine::AsRead() const {
   return std::string_view(bytes).substr(0, kLongestReadLine);
@@ -35,6 +42,7 @@ std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line
 
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
   std::vector<ConfigLine> lines;
+  lines.reserve(static_cast<std::size_t>(std::clamp(most, 0, kLinesReserved)));
   while (static_cast<int>(lines.size()) < most && !file.empty()) {
     // Whole lines: a report wants a long line's full length, not the reader's cut.
     TextLine found = NextTextLine(file, std::string_view::npos, false);

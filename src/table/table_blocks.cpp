@@ -1,22 +1,16 @@
 #include "table/table_blocks.h"
 
-#include <set>
+#include <array>
+#include <utility>
 
 namespace deadkeys {
 
-namespace {
-
-std::vector<const TableEntry*> EntriesOf(const CompositionTable& table, std::uint8_t dead_key) {
-  std::vector<const TableEntry*> entries;
-  for (const TableEntry& entry : table.entries) {
-    if (entry.dead_key == dead_key) entries.push_back(&entry);
-  }
-  return entries;
-}
-
-}  // namespace
-
 std::vector<TableBlock> TableBlocks(const CompositionTable& table) {
+  // One pass sorts the entries by dead key, in table order; a fuzzed or damaged table can
+  // name most of the 256 bytes as dead keys.
+  std::array<std::vector<const TableEntry*>, 256> by_dead_key;
+  for (const TableEntry& entry : table.entries) by_dead_key[entry.dead_key].push_back(&entry);
+
   std::vector<TableBlock> blocks;
   for (int group = 1; group <= table.dead_keys.Length(); ++group) {
     TableBlock block;
@@ -26,16 +20,14 @@ std::vector<TableBlock> TableBlocks(const CompositionTable& table) {
     if (int first = table.GroupOf(block.dead_key); first != group) {
       block.same_as = first;
     } else {
-      block.entries = EntriesOf(table, block.dead_key);
+      block.entries = std::move(by_dead_key[block.dead_key]);
     }
     blocks.push_back(std::move(block));
   }
-  std::set<std::uint8_t> foreign;
-  for (const TableEntry& entry : table.entries) {
-    if (table.GroupOf(entry.dead_key) == 0) foreign.insert(entry.dead_key);
-  }
-  for (std::uint8_t dead_key : foreign) {
-    blocks.push_back({dead_key, 0, 0, EntriesOf(table, dead_key)});
+  for (int dead_key = 0; dead_key < 256; ++dead_key) {
+    auto byte = static_cast<std::uint8_t>(dead_key);
+    if (by_dead_key[byte].empty() || table.GroupOf(byte) != 0) continue;
+    blocks.push_back({byte, 0, 0, std::move(by_dead_key[byte])});
   }
   return blocks;
 }

@@ -28,87 +28,138 @@ int DisplayWidth(std::string_view utf8) {
   return width;
 }
 
-std::string Padded(const std::string& text, int width) {
-  return text + std::string(std::max(0, width - DisplayWidth(text)), ' ');
+// The report is built by appending to one string: it is drawn for every layout read, and a
+// temporary per piece cost more than the drawing.
+void AppendCounted(std::string& out, std::int64_t count, const char* one, const char* many) {
+  out += std::to_string(count);
+  out += ' ';
+  out += count == 1 ? one : many;
 }
 
-std::string Counted(std::int64_t count, const std::string& one, const std::string& many) {
-  return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-std::string EntryCell(const TableEntry& entry, CodePage code_page) {
-  std::string result = entry.result ? ShowByte(code_page, *entry.result) : "<none>";
-  return ShowByte(code_page, entry.base) + " " + result;
+void AppendEntryCell(std::string& cell, const TableEntry& entry, CodePage code_page) {
+  AppendShownByte(cell, code_page, entry.base);
+  cell += ' ';
+  if (entry.result) {
+    AppendShownByte(cell, code_page, *entry.result);
+  } else {
+    cell += "<none>";
+  }
 }
 
 // The cells in rows under each other, as many to a row as fit.
-std::string Grid(const std::vector<std::string>& cells) {
+void AppendGrid(std::string& out, const std::vector<std::string>& cells) {
+  std::vector<int> widths;
+  widths.reserve(cells.size());
   int cell_width = 1;
-  for (const std::string& cell : cells) cell_width = std::max(cell_width, DisplayWidth(cell));
+  for (const std::string& cell : cells) {
+    widths.push_back(DisplayWidth(cell));
+    cell_width = std::max(cell_width, widths.back());
+  }
   int per_row = std::clamp(kGridWidth / (cell_width + 2), 1, kMostCellsPerRow);
-  std::string grid;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     bool row_ends = (i + 1) % per_row == 0 || i + 1 == cells.size();
-    grid += "  ";  // the indent of a row, or the gap between two cells
-    grid += row_ends ? cells[i] : Padded(cells[i], cell_width);
-    if (row_ends) grid += "\n";
+    out += "  ";  // the indent of a row, or the gap between two cells
+    out += cells[i];
+    if (row_ends) {
+      out += '\n';
+    } else {
+      out.append(static_cast<std::size_t>(std::max(0, cell_width - widths[i])), ' ');
+    }
   }
-  return grid;
 }
 
-std::string Block(const std::string& heading, const std::vector<const TableEntry*>& entries,
-                  CodePage code_page) {
-  std::vector<std::string> cells;
-  for (const TableEntry* entry : entries) cells.push_back(EntryCell(*entry, code_page));
-  return heading + ", " + Counted(static_cast<int>(entries.size()), "entry", "entries") +
-         "\n" + Grid(cells);
+// The heading is already in out.
+void AppendBlock(std::string& out, const std::vector<const TableEntry*>& entries,
+                 CodePage code_page) {
+  std::vector<std::string> cells(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) AppendEntryCell(cells[i], *entries[i], code_page);
+  out += ", ";
+  AppendCounted(out, static_cast<int>(entries.size()), "entry", "entries");
+  out += '\n';
+  AppendGrid(out, cells);
 }
 
-std::string SizeFieldNote(int size_field, std::int64_t file_size) {
+void AppendSizeFieldNote(std::string& out, int size_field, std::int64_t file_size) {
   std::int64_t difference = file_size - size_field;
-  if (difference >= 0) return " (file size - " + std::to_string(difference) + ")";
-  return " (file size + " + std::to_string(-difference) + ")";
+  out += difference >= 0 ? " (file size - " : " (file size + ";
+  out += std::to_string(difference >= 0 ? difference : -difference);
+  out += ')';
 }
 
-std::string Facts(const CompositionTable& table, std::string_view file_name, CodePage code_page) {
-  std::string facts = "File:        " + std::string(file_name) + "\n";
-  facts += "Size:        " + Counted(table.file_size, "byte", "bytes") + "\n";
-  if (!table.Readable()) return facts;
-  facts += "Table start: position " + std::to_string(table.table_start) + " (offset " +
-           std::to_string(table.table_start - 1) + ")" + TableStartNote(table.table_start) + "\n";
-  facts += "Entry count: " + std::to_string(table.entry_count) + "\n";
+void AppendFacts(std::string& out, const CompositionTable& table, std::string_view file_name,
+                 CodePage code_page) {
+  out += "File:        ";
+  out += file_name;
+  out += "\nSize:        ";
+  AppendCounted(out, table.file_size, "byte", "bytes");
+  out += '\n';
+  if (!table.Readable()) return;
+  out += "Table start: position ";
+  out += std::to_string(table.table_start);
+  out += " (offset ";
+  out += std::to_string(table.table_start - 1);
+  out += ')';
+  out += TableStartNote(table.table_start);
+  out += "\nEntry count: ";
+  out += std::to_string(table.entry_count);
+  out += '\n';
   if (table.size_field) {
-    facts += "Size field:  " + std::to_string(*table.size_field) +
-             SizeFieldNote(*table.size_field, table.file_size) + "\n";
+    out += "Size field:  ";
+    out += std::to_string(*table.size_field);
+    AppendSizeFieldNote(out, *table.size_field, table.file_size);
+    out += '\n';
   }
-  std::string shown, hex;
+  out += "Dead keys:   ";
   for (int group = 1; group <= table.dead_keys.Length(); ++group) {
-    shown += ShowByte(code_page, table.dead_keys.At(group)) + " ";
-    hex += (group == 1 ? "" : " ") + HexByte(table.dead_keys.At(group)).substr(2);
+    AppendShownByte(out, code_page, table.dead_keys.At(group));
+    out += ' ';
   }
-  facts += "Dead keys:   " + shown + "(" + hex + ")";
-  facts += "\nCode page:   " + CodePageName(code_page) + "\n";
-  return facts;
+  out += '(';
+  for (int group = 1; group <= table.dead_keys.Length(); ++group) {
+    if (group != 1) out += ' ';
+    AppendHexDigits(out, table.dead_keys.At(group));
+  }
+  out += ")\nCode page:   ";
+  out += CodePageName(code_page);
+  out += '\n';
 }
 
-std::string Blocks(const CompositionTable& table, CodePage code_page) {
-  std::string blocks =
+void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code_page) {
+  out +=
       "\nEach entry is a base character and the character it gives; <XX> is a byte in hex\n"
       "(<20> is the space bar).\n";
   for (const TableBlock& block : TableBlocks(table)) {
-    std::string byte = ShowByte(code_page, block.dead_key) + " (" + HexByte(block.dead_key) + ")";
     if (block.group == 0) {
-      blocks += Block("\nByte " + byte + ", not one of the dead keys", block.entries, code_page);
+      out += "\nByte ";
+    } else {
+      out += "\nDead key ";
+      out += std::to_string(block.group);
+      out += ": ";
+    }
+    AppendShownByte(out, code_page, block.dead_key);
+    out += " (0x";
+    AppendHexDigits(out, block.dead_key);
+    out += ')';
+    if (block.group == 0) {
+      out += ", not one of the dead keys";
+    } else if (block.same_as != 0) {
+      out += ", the same byte as dead key ";
+      out += std::to_string(block.same_as);
+      out += '\n';
       continue;
     }
-    std::string heading = "\nDead key " + std::to_string(block.group) + ": " + byte;
-    if (block.same_as != 0) {
-      blocks += heading + ", the same byte as dead key " + std::to_string(block.same_as) + "\n";
-      continue;
-    }
-    blocks += Block(heading, block.entries, code_page);
+    AppendBlock(out, block.entries, code_page);
   }
-  return blocks;
+}
+
+void AppendEntryName(std::string& out, const TableEntry& entry, CodePage code_page) {
+  out += "entry ";
+  out += std::to_string(entry.number);
+  out += " (";
+  AppendShownByte(out, code_page, entry.dead_key);
+  out += ' ';
+  AppendShownByte(out, code_page, entry.base);
+  out += ')';
 }
 
 const TableEntry& EntryNumbered(const CompositionTable& table, int number) {
@@ -125,12 +176,23 @@ std::string TableStartNote(int table_start) {
 }
 
 std::string NameEntry(const TableEntry& entry, CodePage code_page) {
-  return "entry " + std::to_string(entry.number) + " (" + ShowByte(code_page, entry.dead_key) +
-         " " + ShowByte(code_page, entry.base) + ")";
+  std::string name;
+  AppendEntryName(name, entry, code_page);
+  return name;
 }
 
 std::string DescribeProblem(const CompositionTable& table, const TableProblem& problem,
                             CodePage code_page) {
+  std::string sentence;
+  AppendProblem(sentence, table, problem, code_page);
+  return sentence;
+}
+
+namespace {
+
+// The problems a file has at most once; those of an entry, which can come once per pair, are
+// built in place.
+std::string RareProblem(const CompositionTable& table, const TableProblem& problem) {
   switch (problem.kind) {
     case TableProblemKind::kTooLarge:
       return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
@@ -150,33 +212,64 @@ std::string DescribeProblem(const CompositionTable& table, const TableProblem& p
       return "a stray byte, " + HexByte(static_cast<unsigned char>(problem.value)) +
              ", stands between the last pair and the results";
     case TableProblemKind::kUncovered:
-      return NameEntry(EntryNumbered(table, problem.entry), code_page) +
-             ": not covered by the count (" + std::to_string(table.entry_count) +
-             "); it has no result and the keyboard never reads it";
-    case TableProblemKind::kForeignDeadKey: {
-      const TableEntry& entry = EntryNumbered(table, problem.entry);
-      return NameEntry(entry, code_page) + ": its dead key " + HexByte(entry.dead_key) +
-             " is not one of the five";
-    }
-    case TableProblemKind::kRepeatedBase: {
-      const TableEntry& entry = EntryNumbered(table, problem.entry);
-      return NameEntry(entry, code_page) + ": base character " + ShowByte(code_page, entry.base) +
-             " repeats entry " + std::to_string(problem.value) + " of dead key " +
-             std::to_string(table.GroupOf(entry.dead_key)) + "; " +
-             config_problem::OnlyTheFirstIsTyped();
-    }
+    case TableProblemKind::kForeignDeadKey:
+    case TableProblemKind::kRepeatedBase:
+      break;
   }
   return "";
 }
 
+}  // namespace
+
+void AppendProblem(std::string& out, const CompositionTable& table, const TableProblem& problem,
+                   CodePage code_page) {
+  switch (problem.kind) {
+    case TableProblemKind::kUncovered:
+      AppendEntryName(out, EntryNumbered(table, problem.entry), code_page);
+      out += ": not covered by the count (";
+      out += std::to_string(table.entry_count);
+      out += "); it has no result and the keyboard never reads it";
+      return;
+    case TableProblemKind::kForeignDeadKey: {
+      const TableEntry& entry = EntryNumbered(table, problem.entry);
+      AppendEntryName(out, entry, code_page);
+      out += ": its dead key 0x";
+      AppendHexDigits(out, entry.dead_key);
+      out += " is not one of the five";
+      return;
+    }
+    case TableProblemKind::kRepeatedBase: {
+      const TableEntry& entry = EntryNumbered(table, problem.entry);
+      AppendEntryName(out, entry, code_page);
+      out += ": base character ";
+      AppendShownByte(out, code_page, entry.base);
+      out += " repeats entry ";
+      out += std::to_string(problem.value);
+      out += " of dead key ";
+      out += std::to_string(table.GroupOf(entry.dead_key));
+      out += "; ";
+      out += config_problem::OnlyTheFirstIsTyped();
+      return;
+    }
+    default:
+      out += RareProblem(table, problem);
+  }
+}
+
 std::string ShowTable(const CompositionTable& table, std::string_view file_name,
                       CodePage code_page) {
-  std::string report = Facts(table, file_name, code_page);
-  if (table.Readable()) report += Blocks(table, code_page);
-  if (table.problems.empty()) return report + "\nNo problems found.\n";
+  std::string report;
+  AppendFacts(report, table, file_name, code_page);
+  if (table.Readable()) AppendBlocks(report, table, code_page);
+  if (table.problems.empty()) {
+    report += "\nNo problems found.\n";
+    return report;
+  }
   report += "\nProblems:\n";
   for (const TableProblem& problem : table.problems) {
-    report += "  " + DescribeProblem(table, problem, code_page) + "\n";
+    report += "  ";
+    AppendProblem(report, table, problem, code_page);
+    report += '\n';
   }
   return report;
 }

@@ -17,7 +17,9 @@ std::string ShowTable(const CompositionTable& table, std::string_view file_name,
 std::string TableStartNote(int table_start);
 // "entry 12 (´ a)": an entry named by its place, dead key and base character.
 std::string NameEntry(const TableEntry& entry, CodePage code_page);
-// One problem of a table as a sentence, without a line end.
+// One problem of a table as a sentence, without a line end; AppendProblem adds it to out.
+void AppendProblem(std::string& out, const CompositionTable& table, const TableProblem& problem,
+                   CodePage code_page);
 std::string DescribeProblem(const CompositionTable& table, const TableProblem& problem,
                             CodePage code_page);
 
