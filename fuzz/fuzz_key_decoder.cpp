@@ -193,6 +193,7 @@ Key AsciiKey(std::uint8_t byte) {
 // How a pipe's bytes become keys: one key each, a CR LF pair one Enter; waits do not matter.
 std::vector<Key> PipeReference(const std::string& bytes) {
   std::vector<Key> keys;
+  keys.reserve(bytes.size());
   bool after_cr = false;
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
@@ -207,6 +208,7 @@ std::vector<Key> PipeReference(const std::string& bytes) {
 // key, an ASCII one its own and any other an extended key.
 std::vector<Key> TerminalByteAloneReference(const std::string& bytes) {
   std::vector<Key> keys;
+  keys.reserve(bytes.size());
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     keys.push_back(byte < 0x80 ? AsciiKey(byte) : Key{Key::kByte, 0});
@@ -236,8 +238,10 @@ std::size_t ContinuationsAfter(std::uint8_t lead) {
 // How a terminal's bytes without Esc become keys: ASCII bytes their own keys, each UTF-8
 // character one key, and a character cut short (by another byte, a wait or the end) or a
 // byte that starts none an extended key.
-std::vector<Key> NoEscapeTerminalReference(const std::vector<Event>& events) {
+std::vector<Key> NoEscapeTerminalReference(const std::vector<Event>& events,
+                                           std::size_t byte_count) {
   std::vector<Key> keys;
+  keys.reserve(byte_count);
   std::string character;
   std::size_t missing = 0;
   auto cut_short = [&] {
@@ -273,8 +277,10 @@ std::vector<Key> NoEscapeTerminalReference(const std::vector<Event>& events) {
 // From a terminal, whatever else comes: every Esc starts a sequence, and one followed by
 // another Esc, a wait or the end is the Esc key; a line end is Enter unless it follows an Esc
 // straight away (Alt with it). Nothing else gives these two keys.
-std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events) {
+std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events,
+                                           std::size_t byte_count) {
   std::vector<Key> keys;
+  keys.reserve(byte_count);
   bool after_escape = false;
   auto escape_stands_alone = [&] {
     if (after_escape) keys.push_back({Key::kEraseAll, 0});
@@ -298,6 +304,7 @@ std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events) {
 
 std::vector<Key> EntersAndEscapes(const std::vector<Key>& keys) {
   std::vector<Key> kept;
+  kept.reserve(keys.size());
   std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept),
                [](const Key& key) { return key.kind == Key::kEnter || key.kind == Key::kEraseAll; });
   return kept;
@@ -344,18 +351,8 @@ std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
   return replies;
 }
 
-// The line reader draws every key; what it draws is not checked here, so nothing is kept.
-class NoDisplay : public Display {
- public:
-  bool CanTakeGraphicsMode() override { return true; }
-  void EnterGraphicsMode() override {}
-  void Show(const Screen&) override {}
-  void FinishRow(const ByteString&) override {}
-  void EndOfRun(const std::vector<ByteString>&) override {}
-};
-
 void CheckLineReader(const std::vector<Key>& keys) {
-  NoDisplay display;
+  NoDisplay display;  // what the line reader draws is not checked here
   FakeTimer timer;
   KeyListKeyboard keyboard(keys);
   Console console(display, keyboard, timer);
@@ -390,8 +387,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (pipe) {
     Require(keys == PipeReference(bytes));
   } else {
-    if (!HasEscape(bytes)) Require(keys == NoEscapeTerminalReference(events));
-    Require(EntersAndEscapes(keys) == EntersAndEscapesReference(events));
+    if (!HasEscape(bytes)) Require(keys == NoEscapeTerminalReference(events, bytes.size()));
+    Require(EntersAndEscapes(keys) == EntersAndEscapesReference(events, bytes.size()));
     Require(DecodedPieceByPiece(events, bytes.size()) == keys);
     Require(DecodedByteByByteWithWaits(bytes) == TerminalByteAloneReference(bytes));
   }

@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.PutFile(stem + ".KBD", layout);
   host.PutFile(stem + ".TXT", config);
 
-  FakeDisplay display;
+  NoDisplay display;  // only the files and the status are checked
   FakeKeyboard keyboard(std::to_string(choice) + "\r" + (answer_yes ? "s\r" : "n\r"));
   FakeTimer timer;
   Console console(display, keyboard, timer);

@@ -42,6 +42,18 @@ class FakeDisplay : public Display {
   std::vector<ByteString> lasting_rows;
 };
 
+// A display in the graphics mode that keeps nothing, for runs that check only what the
+// program does with its files or replies: copying every grid shown would cost more than the
+// run itself.
+class NoDisplay : public Display {
+ public:
+  bool CanTakeGraphicsMode() override { return true; }
+  void EnterGraphicsMode() override {}
+  void Show(const Screen&) override {}
+  void FinishRow(const ByteString&) override {}
+  void EndOfRun(const std::vector<ByteString>&) override {}
+};
+
 // Keys typed ahead, given as text: "\r" is Enter, "\b" erases the last byte, "\x1b" erases all;
 // any other byte is typed as itself. When they run out, the input ends.
 class FakeKeyboard : public Keyboard {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "services/text/error.h"
 #include "services/text/reply_readers.h"
@@ -97,7 +98,7 @@ ByteString Console::ReadReply(const ByteString& prompt) {
   }
   screen_.NewLine();
   Refresh();
-  last_reply_ = ByteString(reply);
+  last_reply_ = ByteString(std::move(reply));
   return last_reply_;
 }
 

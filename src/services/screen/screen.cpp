@@ -1,20 +1,23 @@
 #include "services/screen/screen.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace deadkeys {
 
 ByteString Screen::RowText(int row) const {
-  const auto& cells = cells_[row - 1];
+  const RowOfCells& cells = RowCells(row);
   std::size_t length = cells.size();
   while (length > 0 && cells[length - 1].byte == ' ') --length;
   std::string text(length, ' ');
   for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>(cells[i].byte);
-  return ByteString(text);
+  return ByteString(std::move(text));
 }
 
 void Screen::Clear() {
   cells_ = kBlankGrid;
+  top_row_ = 0;
   row_ = 1;
   column_ = 1;
   row_pending_ = false;
@@ -33,7 +36,7 @@ void Screen::PrintRaw(std::string_view bytes) {
 }
 
 void Screen::PutByte(std::uint8_t byte) {
-  cells_[row_ - 1][column_ - 1] = Cell{byte, text_colour_};
+  RowCells(row_)[column_ - 1] = Cell{byte, text_colour_};
   row_pending_ = true;
   // The cursor never stands past column 80: writing the last column moves it on at once, so a
   // NewLine that follows moves it once more.
@@ -52,8 +55,8 @@ void Screen::NewLine() {
 }
 
 void Screen::ScrollUp() {
-  std::copy(cells_.begin() + 1, cells_.end(), cells_.begin());
-  cells_[kRows - 1] = kBlankGrid[0];
+  top_row_ = (top_row_ + 1) % kRows;
+  RowCells(kRows) = kBlankGrid[0];  // the old row 1, now the blank last row
 }
 
 void Screen::EraseBack() {
@@ -65,7 +68,7 @@ void Screen::EraseBack() {
   } else {
     return;
   }
-  cells_[row_ - 1][column_ - 1] = Cell{' ', text_colour_};
+  RowCells(row_)[column_ - 1] = Cell{' ', text_colour_};
 }
 
 void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {

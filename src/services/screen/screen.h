@@ -32,7 +32,7 @@ class Screen {
 
   int Row() const { return row_; }
   int Column() const { return column_; }  // 1 to 80
-  const Cell& At(int row, int column) const { return cells_[row - 1][column - 1]; }
+  const Cell& At(int row, int column) const { return RowCells(row)[column - 1]; }
   // The row's bytes with the trailing blanks cut off.
   ByteString RowText(int row) const;
   const Palette& Registers() const { return palette_; }
@@ -64,10 +64,17 @@ class Screen {
   // Cells default to blanks in colour 0: clearing copies this grid whole, not cell by cell.
   static constexpr Grid kBlankGrid{};
 
+  using RowOfCells = std::array<Cell, kColumns>;
+
+  // Screen row 1 to 24 in the grid, which is kept as a ring from top_row_ on: scrolling moves
+  // where row 1 is instead of copying 23 rows for every line.
+  const RowOfCells& RowCells(int row) const { return cells_[(top_row_ + row - 1) % kRows]; }
+  RowOfCells& RowCells(int row) { return cells_[(top_row_ + row - 1) % kRows]; }
   void PutByte(std::uint8_t byte);
   void ScrollUp();
 
   Grid cells_ = kBlankGrid;
+  int top_row_ = 0;
   Palette palette_ = kDefaultPalette;
   std::uint8_t text_colour_ = 15;
   int row_ = 1;
