@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "services/files/file_notices.h"
+#include "services/files/staging_commit.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
 #include "table/composition_table.h"
@@ -218,10 +219,12 @@ class Kbdtable {
     }
     HostFiles::Handle handle = 0;
     HostStatus status = host_.files.CreateStaging(path, &handle);
+    StagingCommit commit;
     if (status == kHostOk) {
       status = host_.files.Write(handle, bytes);
       if (status == kHostOk) {
-        status = host_.files.CommitStaging(handle);
+        commit = CommitStaging(host_.files, handle, path);
+        status = commit.committed;
       } else {
         host_.files.DiscardStaging(handle);
       }
@@ -234,9 +237,8 @@ class Kbdtable {
       }
       return false;
     }
-    // Once renamed, the new file is in place: a folder that cannot be flushed is told, not failed.
-    if (HostStatus synced = host_.files.SyncFolder(path); synced != kHostOk) {
-      host_.err << "kbdtable: " << FolderNotFlushed(path, synced) << "\n";
+    if (commit.flushed != kHostOk) {
+      host_.err << "kbdtable: " << FolderNotFlushed(path, commit.flushed) << "\n";
     }
     return true;
   }

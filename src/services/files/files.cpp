@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "services/files/drive_map.h"
+#include "services/files/staging_commit.h"
 #include "services/text/error.h"
 #include "services/text/text_lines.h"
 
@@ -154,12 +155,12 @@ void FileServices::CloseFile(int file_number) {
     RaiseOnFailure(host_.Close(file.handle));
     return;
   }
-  HostStatus committed = host_.CommitStaging(file.handle);
+  StagingCommit commit = CommitStaging(host_, file.handle, file.host_path);
   NoteLeftovers();
-  RaiseOnFailure(committed);
-  if (HostStatus synced = host_.SyncFolder(file.host_path); synced != kHostOk) {
+  RaiseOnFailure(commit.committed);
+  if (commit.flushed != kHostOk) {
     facts_.not_flushed = file.host_path;
-    facts_.flush_failure = synced;
+    facts_.flush_failure = commit.flushed;
   }
 }
 
