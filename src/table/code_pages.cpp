@@ -43,9 +43,6 @@ bool PrintsAsNothing(char32_t character) {
   return character == 0x20 || character == 0xA0 || character == 0xAD;
 }
 
-}  // namespace
-
-namespace {
 struct CodePageNaming {
   CodePage code_page;
   const char* number;
