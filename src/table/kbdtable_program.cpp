@@ -25,10 +25,6 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kExitOk = kExitDone;
-constexpr int kExitProblems = kExitFailed;
-constexpr int kExitUsage = kExitBadOptions;
-
 // Files are read in chunks of this size until their end, so pipes and devices read as files do.
 constexpr std::size_t kReadChunk = 64 * 1024;
 
@@ -55,7 +51,7 @@ class Kbdtable {
       case KbdtableCommand::kCard: return Card();
       case KbdtableCommand::kEncode: return Encode();
       case KbdtableCommand::kApply: return Apply();
-      default: return kExitUsage;
+      default: return kExitBadOptions;
     }
   }
 
@@ -125,9 +121,9 @@ class Kbdtable {
   int Show() {
     const std::string& path = options_.files[0];
     std::optional<CompositionTable> table = ReadLayout(path);
-    if (!table) return kExitProblems;
+    if (!table) return kExitFailed;
     host_.out << ShowTable(*table, path, options_.code_page);
-    return table->problems.empty() ? kExitOk : kExitProblems;
+    return table->problems.empty() ? kExitDone : kExitFailed;
   }
 
   // -o must not name the layout being read, even through a link.
@@ -148,12 +144,12 @@ class Kbdtable {
 
   int Card() {
     const std::string& path = options_.files[0];
-    if (!OutputSpares(path, "card")) return kExitProblems;
+    if (!OutputSpares(path, "card")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
-    if (!table) return kExitProblems;
+    if (!table) return kExitFailed;
     CardHeading heading{options_.title.value_or(path), CardDate(CardTime())};
-    if (!Deliver(CardPage(*table, heading, options_.code_page))) return kExitProblems;
-    return table->problems.empty() ? kExitOk : kExitProblems;
+    if (!Deliver(CardPage(*table, heading, options_.code_page))) return kExitFailed;
+    return table->problems.empty() ? kExitDone : kExitFailed;
   }
 
   std::int64_t CardTime() {
@@ -168,13 +164,13 @@ class Kbdtable {
 
   int Export() {
     const std::string& path = options_.files[0];
-    if (!OutputSpares(path, "export")) return kExitProblems;
+    if (!OutputSpares(path, "export")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
-    if (!table) return kExitProblems;
+    if (!table) return kExitFailed;
     ExportResult exported = ExportConfiguration(*table, options_.code_page);
     if (!exported.exported) {
       Error(path, "cannot export: " + exported.refusal);
-      return kExitProblems;
+      return kExitFailed;
     }
     if (!exported.differences.empty()) {
       Error(path, "the table cannot be rebuilt exactly; the exported configuration gives the "
@@ -186,7 +182,7 @@ class Kbdtable {
     if (options_.encoding == TextEncoding::kUtf8) {
       exported.configuration = ConfigurationToDraft(exported.configuration, options_.code_page);
     }
-    return Deliver(exported.configuration) ? kExitOk : kExitProblems;
+    return Deliver(exported.configuration) ? kExitDone : kExitFailed;
   }
 
   // The configuration bytes of a UTF-8 draft; none, with the error told to report, when the
@@ -204,9 +200,9 @@ class Kbdtable {
   int Encode() {
     const std::string& path = options_.files[0];
     std::optional<std::string> draft = ReadDraft(path);
-    if (!draft) return kExitProblems;
+    if (!draft) return kExitFailed;
     std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
-    return bytes && Deliver(*bytes) ? kExitOk : kExitProblems;
+    return bytes && Deliver(*bytes) ? kExitDone : kExitFailed;
   }
 
   // Through a staging file renamed over the target, so a failure leaves no half file; a
@@ -252,10 +248,10 @@ class Kbdtable {
     } else {
       text = ReadConfiguration(config_path);
     }
-    if (!text) return kExitProblems;
+    if (!text) return kExitFailed;
     bool no_problems = ReportProblems(config_path, *text, host_.out, true);
     bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
-    return no_problems && preview_ok ? kExitOk : kExitProblems;
+    return no_problems && preview_ok ? kExitDone : kExitFailed;
   }
 
   // Whether the configuration has no problems; each one it has goes to report.
@@ -287,26 +283,26 @@ class Kbdtable {
     const std::string& layout_path = options_.files[1];
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
-    if (!layout) return kExitProblems;
+    if (!layout) return kExitFailed;
     std::optional<std::string> text = ReadConfiguration(config_path);
-    if (!text) return kExitProblems;
+    if (!text) return kExitFailed;
     RewritePreview preview = PreviewRewrite(*layout, *text, keyboard.choice,
                                             options_.other_version ? nullptr : &keyboard);
     if (options_.dry_run) {
       ReportProblems(config_path, *text, host_.out, true);
-      return ShowPreview(layout_path, *layout, preview) ? kExitOk : kExitProblems;
+      return ShowPreview(layout_path, *layout, preview) ? kExitDone : kExitFailed;
     }
     ReportProblems(config_path, *text, host_.err, false);
     if (!preview.accepted) {
       Error(layout_path, "no rewrite: " + preview.refusal);
-      return kExitProblems;
+      return kExitFailed;
     }
-    if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitProblems;
+    if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitFailed;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
     host_.out << layout_path << ": rewritten from " << config_path << " for the "
               << keyboard.name << " layout (" << written.entry_count << " entries, "
               << preview.new_image.Length() << " bytes)\n";
-    return kExitOk;
+    return kExitDone;
   }
 
   // What the rewrite would change, as check shows it; false when it would be refused.
@@ -344,15 +340,15 @@ int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
   ParsedCommandLine parsed = ParseKbdtableCommandLine(arguments);
   if (!parsed.options) {
     host.err << "kbdtable: " << parsed.error << "\nTry 'kbdtable --help'.\n";
-    return kExitUsage;
+    return kExitBadOptions;
   }
   if (parsed.options->command == KbdtableCommand::kHelp) {
     host.out << KbdtableUsage();
-    return kExitOk;
+    return kExitDone;
   }
   if (parsed.options->command == KbdtableCommand::kVersion) {
     host.out << "kbdtable " DEADKEYS_VERSION "\n";
-    return kExitOk;
+    return kExitDone;
   }
   return Kbdtable(*parsed.options, host).Run();
 }
