@@ -10,77 +10,86 @@ namespace deadkeys {
 
 namespace {
 
-std::string Normal(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
+// Paths as views: the fuzzers look paths up many times a run, and a copy each was most of the
+// drive's cost.
+std::string_view Normal(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
   return path;
 }
 
-std::string ParentOf(const std::string& path) {
+std::string_view ParentOf(std::string_view path) {
   std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+  return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
 }  // namespace
 
 void MemoryHostFiles::AddFolder(const std::string& path) {
-  for (std::string folder = Normal(path); !folder.empty(); folder = ParentOf(folder)) {
-    folders_.insert(folder);
+  for (std::string_view folder = Normal(path); !folder.empty(); folder = ParentOf(folder)) {
+    if (folders_.find(folder) == folders_.end()) folders_.emplace(folder);
   }
 }
 
 void MemoryHostFiles::PutFile(const std::string& path, std::string_view bytes, bool read_only) {
-  std::string file = Normal(path);
-  AddFolder(ParentOf(file));
-  files_[file] = File{std::string(bytes), read_only};
+  std::string file(Normal(path));
+  AddFolder(std::string(ParentOf(file)));
+  files_.insert_or_assign(std::move(file), File{std::string(bytes), read_only});
 }
 
-bool MemoryHostFiles::HasFile(const std::string& path) const {
+bool MemoryHostFiles::HasFile(std::string_view path) const {
   return files_.count(Normal(path)) != 0;
 }
 
-bool MemoryHostFiles::HasFolder(const std::string& path) const {
+bool MemoryHostFiles::HasFolder(std::string_view path) const {
   return folders_.count(Normal(path)) != 0;
 }
 
-std::optional<std::string> MemoryHostFiles::FileBytes(const std::string& path) const {
+std::optional<std::string> MemoryHostFiles::FileBytes(std::string_view path) const {
   auto found = files_.find(Normal(path));
   if (found == files_.end()) return std::nullopt;
   return found->second.bytes;
 }
 
-bool MemoryHostFiles::IsReadOnly(const std::string& path) const {
+bool MemoryHostFiles::IsReadOnly(std::string_view path) const {
   auto found = files_.find(Normal(path));
   return found != files_.end() && found->second.read_only;
 }
 
 std::vector<std::string> MemoryHostFiles::Names(const std::string& folder) const {
-  std::string parent = Normal(folder);
+  std::vector<std::string> names;
+  AppendNames(folder, &names);
+  return names;
+}
+
+void MemoryHostFiles::AppendNames(std::string_view folder, std::vector<std::string>* names) const {
+  std::string_view parent = Normal(folder);
   // The entries of a folder sort together, just after "parent/": look there only, and take
   // those with no further slash.
-  std::string prefix = parent + "/";
-  std::vector<std::string> names;
+  std::string prefix(parent);
+  prefix += '/';
+  std::size_t first = names->size();
   auto take = [&](const auto& sorted, auto path_of) {
     for (auto it = sorted.lower_bound(prefix); it != sorted.end(); ++it) {
       std::string_view path = path_of(*it);
       if (path.substr(0, prefix.size()) != prefix) break;
       std::string_view name = path.substr(prefix.size());
-      if (!name.empty() && name.find('/') == std::string_view::npos) names.emplace_back(name);
+      if (!name.empty() && name.find('/') == std::string_view::npos) names->emplace_back(name);
     }
   };
   take(files_, [](const auto& entry) -> std::string_view { return entry.first; });
   take(folders_, [](const std::string& path) -> std::string_view { return path; });
-  std::sort(names.begin(), names.end());
-  return names;
+  std::sort(names->begin() + static_cast<std::ptrdiff_t>(first), names->end());
 }
 
 HostStatus MemoryHostFiles::ListFolder(const std::string& folder,
                                        std::vector<std::string>* names) {
   if (!HasFolder(folder)) return kPathNotFound;
-  *names = Names(folder);
+  names->clear();
+  AppendNames(folder, names);
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::CheckExisting(const std::string& path, bool writing) const {
+HostStatus MemoryHostFiles::CheckExisting(std::string_view path, bool writing) const {
   if (!HasFolder(ParentOf(path))) return kPathNotFound;
   if (HasFolder(path)) return kAccessDenied;
   auto found = files_.find(path);
@@ -89,7 +98,7 @@ HostStatus MemoryHostFiles::CheckExisting(const std::string& path, bool writing)
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::CheckCreatable(const std::string& path) const {
+HostStatus MemoryHostFiles::CheckCreatable(std::string_view path) const {
   if (!HasFolder(ParentOf(path))) return kPathNotFound;
   if (HasFolder(path) || IsReadOnly(path)) return kAccessDenied;
   if (write_protected_) return kWriteProtected;
@@ -108,24 +117,24 @@ MemoryHostFiles::OpenFile* MemoryHostFiles::Find(Handle handle) {
 }
 
 HostStatus MemoryHostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
-  std::string file = Normal(path);
+  std::string file(Normal(path));
   if (HostStatus status = CheckExisting(file, true); status != kHostOk) return status;
-  *handle = Register(OpenFile{file, 0, true, std::nullopt});
+  *handle = Register(OpenFile{std::move(file), 0, true, std::nullopt});
   return kHostOk;
 }
 
 HostStatus MemoryHostFiles::OpenRead(const std::string& path, Handle* handle) {
-  std::string file = Normal(path);
+  std::string file(Normal(path));
   if (HostStatus status = CheckExisting(file, false); status != kHostOk) return status;
-  *handle = Register(OpenFile{file, 0, false, std::nullopt});
+  *handle = Register(OpenFile{std::move(file), 0, false, std::nullopt});
   return kHostOk;
 }
 
 HostStatus MemoryHostFiles::CreateEmpty(const std::string& path, Handle* handle) {
-  std::string file = Normal(path);
+  std::string file(Normal(path));
   if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
   files_.try_emplace(file);
-  *handle = Register(OpenFile{file, 0, true, std::nullopt});
+  *handle = Register(OpenFile{std::move(file), 0, true, std::nullopt});
   return kHostOk;
 }
 
@@ -173,7 +182,7 @@ std::vector<std::string> MemoryHostFiles::TakeLeftovers() {
 }
 
 HostStatus MemoryHostFiles::CreateStaging(const std::string& target, Handle* handle) {
-  std::string file = Normal(target);
+  std::string file(Normal(target));
   if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
   char suffix[16];
   std::snprintf(suffix, sizeof(suffix), ".%06d", ++stagings_made_);

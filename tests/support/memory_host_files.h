@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -30,11 +31,11 @@ class MemoryHostFiles : public HostFiles {
   void SetAppendOnly(bool append_only) { append_only_ = append_only; }
 
   // Inspecting it.
-  bool HasFile(const std::string& path) const;
-  bool HasFolder(const std::string& path) const;
+  bool HasFile(std::string_view path) const;
+  bool HasFolder(std::string_view path) const;
   // The bytes of a file; nothing when there is no such file.
-  std::optional<std::string> FileBytes(const std::string& path) const;
-  bool IsReadOnly(const std::string& path) const;
+  std::optional<std::string> FileBytes(std::string_view path) const;
+  bool IsReadOnly(std::string_view path) const;
   // The names of the files and folders directly in a folder, sorted.
   std::vector<std::string> Names(const std::string& folder) const;
   int OpenHandles() const { return static_cast<int>(open_.size()); }
@@ -66,15 +67,18 @@ class MemoryHostFiles : public HostFiles {
   };
 
   // Why a path cannot be opened as an existing file (0 when it can).
-  HostStatus CheckExisting(const std::string& path, bool writing) const;
-  HostStatus CheckCreatable(const std::string& path) const;
+  HostStatus CheckExisting(std::string_view path, bool writing) const;
+  HostStatus CheckCreatable(std::string_view path) const;
   Handle Register(OpenFile file);
   OpenFile* Find(Handle handle);
   // Removes a staging file, unless the folder forbids it: then it stays, noted as a leftover.
   void RemoveStaging(const std::string& staging);
 
-  std::set<std::string> folders_;
-  std::map<std::string, File> files_;
+  void AppendNames(std::string_view folder, std::vector<std::string>* names) const;
+
+  // Ordered with std::less<> so that a path can be looked up by a view, without a copy.
+  std::set<std::string, std::less<>> folders_;
+  std::map<std::string, File, std::less<>> files_;
   std::map<Handle, OpenFile> open_;
   Handle next_handle_ = 1;
   int stagings_made_ = 0;

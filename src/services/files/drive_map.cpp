@@ -10,20 +10,20 @@ namespace deadkeys {
 
 namespace {
 
-std::string UpperAscii(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-std::string JoinHost(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool EqualIgnoringAsciiCase(std::string_view name, std::string_view upper) {
+  return name.size() == upper.size() &&
+         std::equal(name.begin(), name.end(), upper.begin(),
+                    [](char a, char b) { return UpperAscii(a) == b; });
+}
+
+// Adds a component to a host path in place: the walk down the drive extends one string.
+void AppendComponent(std::string& folder, std::string_view name) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  folder += name;
 }
 
 // The part of a DOS path after its drive, or nothing when it names a drive other than C.
@@ -35,19 +35,6 @@ std::optional<std::string_view> OnDriveC(std::string_view dos_path) {
   return dos_path;
 }
 
-std::vector<std::string_view> SplitComponents(std::string_view path) {
-  while (!path.empty() && IsSeparator(path.front())) path.remove_prefix(1);
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  for (std::size_t i = 0; i <= path.size(); ++i) {
-    if (i == path.size() || IsSeparator(path[i])) {
-      parts.push_back(path.substr(start, i - start));
-      start = i + 1;
-    }
-  }
-  return parts;
-}
-
 // Control bytes (NUL above all, which would cut the host path short) make no valid name.
 bool HasControlByte(std::string_view name) {
   return std::any_of(name.begin(), name.end(),
@@ -56,13 +43,12 @@ bool HasControlByte(std::string_view name) {
 
 // The entry of the folder that the component stands for: its exact upper-case spelling when
 // present, else the smallest name equal to it ignoring ASCII case, so the choice is stable.
-std::optional<std::string> MatchEntry(const std::vector<std::string>& names,
-                                      const std::string& upper) {
-  std::optional<std::string> best;
+const std::string* MatchEntry(const std::vector<std::string>& names, std::string_view upper) {
+  const std::string* best = nullptr;
   for (const std::string& name : names) {
-    if (UpperAscii(name) != upper) continue;
-    if (name == upper) return name;
-    if (!best || name < *best) best = name;
+    if (!EqualIgnoringAsciiCase(name, upper)) continue;
+    if (name == upper) return &name;
+    if (!best || name < *best) best = &name;
   }
   return best;
 }
@@ -74,31 +60,40 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
   if (dos_path.empty()) return kBadFileName;
   std::optional<std::string_view> on_c = OnDriveC(dos_path);
   if (!on_c) return kFileNotFound;
-  std::vector<std::string_view> parts = SplitComponents(*on_c);
-  if (parts.back().empty()) return kFileNotFound;
+  std::string_view rest = *on_c;
+  while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
+  if (rest.empty() || IsSeparator(rest.back())) return kFileNotFound;
 
   std::string folder = drive_c;
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    bool last = i + 1 == parts.size();
-    std::string_view part = parts[i];
+  std::vector<std::string> names;
+  std::string upper;
+  for (;;) {
+    std::size_t end = static_cast<std::size_t>(
+        std::find_if(rest.begin(), rest.end(), IsSeparator) - rest.begin());
+    std::string_view part = rest.substr(0, end);
+    bool last = end == rest.size();
     // "." and ".." are never looked up, so a path cannot climb out of the drive folder.
     if (part.empty() || part == "." || part == "..") return kPathNotFound;
     if (HasControlByte(part)) return kBadFileName;
 
-    std::vector<std::string> names;
+    names.clear();
     if (HostStatus status = host.ListFolder(folder, &names); status != kHostOk) {
-      *resolved = HostPath{folder, false};
+      *resolved = HostPath{std::move(folder), false};
       return status;
     }
-    std::string upper = UpperAscii(part);
-    std::optional<std::string> entry = MatchEntry(names, upper);
+    upper.assign(part);
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](char c) { return UpperAscii(c); });
+    const std::string* entry = MatchEntry(names, upper);
+    AppendComponent(folder, entry ? std::string_view(*entry) : std::string_view(upper));
     if (!entry) {
-      *resolved = HostPath{JoinHost(folder, upper), false};
+      *resolved = HostPath{std::move(folder), false};
       return last ? kHostOk : kPathNotFound;
     }
-    folder = JoinHost(folder, *entry);
+    if (last) break;
+    rest.remove_prefix(end + 1);
   }
-  *resolved = HostPath{folder, true};
+  *resolved = HostPath{std::move(folder), true};
   return kHostOk;
 }
 
