@@ -1,6 +1,8 @@
 #include "table/composition_table.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <vector>
 
 #include "layout/layout_image.h"
@@ -8,10 +10,8 @@
 namespace deadkeys {
 
 int CompositionTable::GroupOf(std::uint8_t dead_key) const {
-  for (int group = 1; group <= dead_keys.Length(); ++group) {
-    if (dead_keys.At(group) == dead_key) return group;
-  }
-  return 0;
+  std::size_t at = dead_keys.View().find(static_cast<char>(dead_key));
+  return at == std::string_view::npos ? 0 : static_cast<int>(at) + 1;
 }
 
 bool CompositionTable::Readable() const {
@@ -43,27 +43,34 @@ void DecodeEntries(CompositionTable& table) {
     table.problems.push_back({TableProblemKind::kStrayByte, 0, image.At(results_start - 1)});
   }
   table.entries.reserve(static_cast<std::size_t>(pairs));
-  for (int index = 0; index < pairs; ++index) {
+  // Straight from the bytes: the sizes above keep every index inside the image.
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.View().data());
+  const std::uint8_t* pair = bytes + (pairs_at - 1);
+  const std::uint8_t* result = bytes + (results_start - 1);
+  for (int index = 0; index < pairs; ++index, pair += 2) {
     TableEntry entry;
     entry.number = index + 1;
-    entry.dead_key = image.At(pairs_at + 2 * index);
-    entry.base = image.At(pairs_at + 2 * index + 1);
-    if (index < table.entry_count) entry.result = image.At(results_start + index);
+    entry.dead_key = pair[0];
+    entry.base = pair[1];
+    if (index < table.entry_count) entry.result = result[index];
     table.entries.push_back(entry);
   }
   // The keyboard takes the first entry for a dead key and a base; later ones are dead.
-  // The first entry's number for each group and base, 0 for none yet: one flat block, as this
-  // runs on every layout read.
-  std::vector<int> first_entry(static_cast<std::size_t>(table.dead_keys.Length() + 1) * 256);
+  // The first entry's number for each group and base, 0 for none yet: one flat block on the
+  // stack, as this runs on every layout read. A layout's pairs number fewer than 2^16.
+  static_assert(layout_format::kMaxFileLength / 2 < 0x10000);
+  std::array<std::uint16_t, (layout_format::kDeadKeyCount + 1) * 256> first_entry{};
+  // At most two problems an entry (beyond the count, and under no dead key): room made once.
+  table.problems.reserve(table.problems.size() + 2 * table.entries.size());
   for (const TableEntry& entry : table.entries) {
     if (!entry.result) table.problems.push_back({TableProblemKind::kUncovered, entry.number});
     int group = table.GroupOf(entry.dead_key);
     if (group == 0) {
       table.problems.push_back({TableProblemKind::kForeignDeadKey, entry.number});
     } else if (entry.result) {
-      int& first = first_entry[static_cast<std::size_t>(group) * 256 + entry.base];
+      std::uint16_t& first = first_entry[static_cast<std::size_t>(group) * 256 + entry.base];
       if (first == 0) {
-        first = entry.number;
+        first = static_cast<std::uint16_t>(entry.number);
       } else {
         table.problems.push_back({TableProblemKind::kRepeatedBase, entry.number, first});
       }

@@ -179,7 +179,11 @@ std::vector<CheckMessage> CheckConfigurationFile(std::string_view file, CodePage
 }
 
 std::string FormatCheckMessage(std::string_view file_name, const CheckMessage& message) {
-  return std::string(file_name) + ":" + std::to_string(message.line) + ": " + message.text;
+  std::string line = std::to_string(message.line);
+  std::string formatted;
+  formatted.reserve(file_name.size() + line.size() + message.text.size() + 3);
+  formatted.append(file_name).append(":").append(line).append(": ").append(message.text);
+  return formatted;
 }
 
 }  // namespace deadkeys

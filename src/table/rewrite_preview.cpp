@@ -1,6 +1,7 @@
 #include "table/rewrite_preview.h"
 
-#include <map>
+#include <algorithm>
+#include <vector>
 #include <utility>
 
 #include "layout/layout_format.h"
@@ -15,23 +16,36 @@ namespace {
 
 using CompositionKey = std::pair<std::uint8_t, std::uint8_t>;  // dead key, base
 
-// The compositions that can be typed: the first entry of each dead key and base character.
-std::map<CompositionKey, std::uint8_t> Typed(const CompositionTable& table) {
-  std::map<CompositionKey, std::uint8_t> typed;
-  for (const TableEntry& entry : table.entries) {
-    if (entry.result) typed.emplace(CompositionKey{entry.dead_key, entry.base}, *entry.result);
+// A composition that can be typed: the first entry with a result for its dead key and base.
+struct Typed {
+  CompositionKey key;
+  std::uint8_t result = 0;
+  std::size_t entry = 0;  // its index in the table
+};
+
+CompositionKey KeyOf(const TableEntry& entry) { return {entry.dead_key, entry.base}; }
+
+// The table's typed compositions, sorted by key: one vector, as this runs on every preview.
+std::vector<Typed> TypedCompositions(const CompositionTable& table) {
+  std::vector<Typed> typed;
+  typed.reserve(table.entries.size());
+  for (std::size_t i = 0; i < table.entries.size(); ++i) {
+    const TableEntry& entry = table.entries[i];
+    if (entry.result) typed.push_back({KeyOf(entry), *entry.result, i});
   }
+  // Stable, so that of the entries with one key the first stays.
+  auto by_key = [](const Typed& a, const Typed& b) { return a.key < b.key; };
+  std::stable_sort(typed.begin(), typed.end(), by_key);
+  typed.erase(std::unique(typed.begin(), typed.end(),
+                          [](const Typed& a, const Typed& b) { return a.key == b.key; }),
+              typed.end());
   return typed;
 }
 
-bool FirstOfItsKey(const CompositionTable& table, const TableEntry& entry) {
-  for (const TableEntry& earlier : table.entries) {
-    if (&earlier == &entry) return true;
-    if (earlier.result && earlier.dead_key == entry.dead_key && earlier.base == entry.base) {
-      return false;
-    }
-  }
-  return true;
+const Typed* FindTyped(const std::vector<Typed>& typed, CompositionKey key) {
+  auto found = std::lower_bound(typed.begin(), typed.end(), key,
+                                [](const Typed& a, CompositionKey b) { return a.key < b; });
+  return found != typed.end() && found->key == key ? &*found : nullptr;
 }
 
 std::string Keys(const TableEntry& entry, CodePage code_page) {
@@ -106,25 +120,32 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
 std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_table,
                                                     const CompositionTable& new_table,
                                                     CodePage code_page) {
-  std::map<CompositionKey, std::uint8_t> old_typed = Typed(old_table);
-  std::map<CompositionKey, std::uint8_t> new_typed = Typed(new_table);
+  std::vector<Typed> old_typed = TypedCompositions(old_table);
+  std::vector<Typed> new_typed = TypedCompositions(new_table);
+  // The typed composition an entry gives, or nothing when an earlier entry has its keys.
+  auto typed_by = [](const std::vector<Typed>& typed, const CompositionTable& table, std::size_t i) {
+    const Typed* found = table.entries[i].result ? FindTyped(typed, KeyOf(table.entries[i])) : nullptr;
+    return found && found->entry == i ? found : nullptr;
+  };
   std::vector<std::string> changes;
-  for (const TableEntry& entry : new_table.entries) {
-    if (!entry.result || !FirstOfItsKey(new_table, entry)) continue;
-    auto old = old_typed.find({entry.dead_key, entry.base});
-    std::string gives = Keys(entry, code_page) + " gives " + ShowByte(code_page, *entry.result);
-    if (old == old_typed.end()) {
+  for (std::size_t i = 0; i < new_table.entries.size(); ++i) {
+    const Typed* typed = typed_by(new_typed, new_table, i);
+    if (!typed) continue;
+    const Typed* old = FindTyped(old_typed, typed->key);
+    if (old && old->result == typed->result) continue;
+    std::string gives =
+        Keys(new_table.entries[i], code_page) + " gives " + ShowByte(code_page, typed->result);
+    if (!old) {
       changes.push_back("added:   " + gives);
-    } else if (old->second != *entry.result) {
-      changes.push_back("changed: " + gives + " (was " + ShowByte(code_page, old->second) + ")");
+    } else {
+      changes.push_back("changed: " + gives + " (was " + ShowByte(code_page, old->result) + ")");
     }
   }
-  for (const TableEntry& entry : old_table.entries) {
-    if (!entry.result || !FirstOfItsKey(old_table, entry)) continue;
-    if (new_typed.count({entry.dead_key, entry.base}) == 0) {
-      changes.push_back("removed: " + Keys(entry, code_page) + " (gave " +
-                        ShowByte(code_page, *entry.result) + ")");
-    }
+  for (std::size_t i = 0; i < old_table.entries.size(); ++i) {
+    const Typed* typed = typed_by(old_typed, old_table, i);
+    if (!typed || FindTyped(new_typed, typed->key)) continue;
+    changes.push_back("removed: " + Keys(old_table.entries[i], code_page) + " (gave " +
+                      ShowByte(code_page, typed->result) + ")");
   }
   return changes;
 }

@@ -8,10 +8,19 @@ namespace deadkeys {
 std::vector<TableBlock> TableBlocks(const CompositionTable& table) {
   // One pass sorts the entries by dead key, in table order; a fuzzed or damaged table can
   // name most of the 256 bytes as dead keys.
+  std::array<std::size_t, 256> counts{};
+  for (const TableEntry& entry : table.entries) ++counts[entry.dead_key];
   std::array<std::vector<const TableEntry*>, 256> by_dead_key;
+  std::size_t block_count = static_cast<std::size_t>(table.dead_keys.Length());
+  for (int dead_key = 0; dead_key < 256; ++dead_key) {
+    if (counts[dead_key] == 0) continue;
+    by_dead_key[dead_key].reserve(counts[dead_key]);
+    ++block_count;
+  }
   for (const TableEntry& entry : table.entries) by_dead_key[entry.dead_key].push_back(&entry);
 
   std::vector<TableBlock> blocks;
+  blocks.reserve(block_count);
   for (int group = 1; group <= table.dead_keys.Length(); ++group) {
     TableBlock block;
     block.dead_key = table.dead_keys.At(group);

@@ -1,6 +1,7 @@
 #include "table/table_show.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -46,10 +47,10 @@ void AppendEntryCell(std::string& cell, const TableEntry& entry, CodePage code_p
   }
 }
 
-// The cells in rows under each other, as many to a row as fit.
-void AppendGrid(std::string& out, const std::vector<std::string>& cells) {
-  std::vector<int> widths;
-  widths.reserve(cells.size());
+// The cells in rows under each other, as many to a row as fit; widths is room kept from one
+// grid to the next.
+void AppendGrid(std::string& out, std::span<const std::string> cells, std::vector<int>& widths) {
+  widths.clear();
   int cell_width = 1;
   for (const std::string& cell : cells) {
     widths.push_back(DisplayWidth(cell));
@@ -68,15 +69,25 @@ void AppendGrid(std::string& out, const std::vector<std::string>& cells) {
   }
 }
 
+// Room for a block's cells, kept from one block to the next.
+struct Grid {
+  std::vector<std::string> cells;
+  std::vector<int> widths;
+};
+
 // The heading is already in out.
 void AppendBlock(std::string& out, const std::vector<const TableEntry*>& entries,
-                 CodePage code_page) {
-  std::vector<std::string> cells(entries.size());
-  for (std::size_t i = 0; i < entries.size(); ++i) AppendEntryCell(cells[i], *entries[i], code_page);
+                 CodePage code_page, Grid& grid) {
+  std::vector<std::string>& cells = grid.cells;
+  if (cells.size() < entries.size()) cells.resize(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    cells[i].clear();
+    AppendEntryCell(cells[i], *entries[i], code_page);
+  }
   out += ", ";
   AppendCounted(out, static_cast<int>(entries.size()), "entry", "entries");
   out += '\n';
-  AppendGrid(out, cells);
+  AppendGrid(out, std::span(cells).first(entries.size()), grid.widths);
 }
 
 void AppendSizeFieldNote(std::string& out, int size_field, std::int64_t file_size) {
@@ -128,6 +139,7 @@ void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code
   out +=
       "\nEach entry is a base character and the character it gives; <XX> is a byte in hex\n"
       "(<20> is the space bar).\n";
+  Grid grid;
   for (const TableBlock& block : TableBlocks(table)) {
     if (block.group == 0) {
       out += "\nByte ";
@@ -148,7 +160,7 @@ void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code
       out += '\n';
       continue;
     }
-    AppendBlock(out, block.entries, code_page);
+    AppendBlock(out, block.entries, code_page, grid);
   }
 }
 
@@ -259,6 +271,8 @@ void AppendProblem(std::string& out, const CompositionTable& table, const TableP
 std::string ShowTable(const CompositionTable& table, std::string_view file_name,
                       CodePage code_page) {
   std::string report;
+  // Room for the facts, a cell per entry and a line per problem, so the report grows once.
+  report.reserve(1024 + 24 * table.entries.size() + 112 * table.problems.size());
   AppendFacts(report, table, file_name, code_page);
   if (table.Readable()) AppendBlocks(report, table, code_page);
   if (table.problems.empty()) {
