@@ -53,7 +53,7 @@ class CheckTest : public ::testing::TestWithParam<BadConfiguration> {};
 TEST_P(CheckTest, ReportsEachProblemOnItsLine) {
   std::vector<std::string> messages;
   for (const CheckMessage& message : CheckConfigurationFile(GetParam().text, CodePage::kWindows1252)) {
-    messages.push_back(FormatCheckMessage("f.txt", message));
+    AppendCheckMessage(messages.emplace_back(), "f.txt", message);
   }
   EXPECT_EQ(messages, GetParam().messages);
 }

@@ -13,7 +13,7 @@ namespace {
 
 std::vector<std::string> Bytes(const std::vector<ConfigLine>& lines) {
   std::vector<std::string> bytes;
-  for (const ConfigLine& line : lines) bytes.push_back(line.bytes);
+  for (const ConfigLine& line : lines) bytes.emplace_back(line.bytes);
   return bytes;
 }
 
@@ -84,7 +84,7 @@ TEST(ConfigLinesTest, AgreesWithTheProgramsReaderOnRandomFiles) {
     for (std::size_t i = length(random); i > 0; --i) file += alphabet[pick(random)];
     std::vector<std::string> lines;
     for (const ConfigLine& line : SplitConfigLines(file, 10)) {
-      if (line.Readable()) lines.push_back(line.bytes);
+      if (line.Readable()) lines.emplace_back(line.bytes);
     }
     ASSERT_EQ(lines, ReaderLines(file)) << "round " << round;
   }

@@ -178,12 +178,9 @@ std::vector<CheckMessage> CheckConfigurationFile(std::string_view file, CodePage
   return Checker(file, code_page).Run();
 }
 
-std::string FormatCheckMessage(std::string_view file_name, const CheckMessage& message) {
-  std::string line = std::to_string(message.line);
-  std::string formatted;
-  formatted.reserve(file_name.size() + line.size() + message.text.size() + 3);
-  formatted.append(file_name).append(":").append(line).append(": ").append(message.text);
-  return formatted;
+void AppendCheckMessage(std::string& out, std::string_view file_name, const CheckMessage& message) {
+  out.append(file_name).append(":").append(std::to_string(message.line)).append(": ");
+  out.append(message.text);
 }
 
 }  // namespace deadkeys

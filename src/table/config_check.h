@@ -18,7 +18,7 @@ struct CheckMessage {
 // Every problem of the file's first ten lines, in line order.
 std::vector<CheckMessage> CheckConfigurationFile(std::string_view file, CodePage code_page);
 
-// "kbdsp.txt:4: text".
-std::string FormatCheckMessage(std::string_view file_name, const CheckMessage& message);
+// Adds "kbdsp.txt:4: text" to out.
+void AppendCheckMessage(std::string& out, std::string_view file_name, const CheckMessage& message);
 
 }  // namespace deadkeys

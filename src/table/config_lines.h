@@ -16,7 +16,7 @@ inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
 
 struct ConfigLine {
   int number = 0;      // 1-based, as an editor counts them
-  std::string bytes;   // the whole line, without its line end
+  std::string_view bytes;  // the whole line, without its line end, in the text it came from
   std::optional<int> end_of_file_mark;  // 1-based position of a 0x1A that ended the file here
 
   // What the reader returns for this line: at most its first 255 bytes.
@@ -43,7 +43,7 @@ struct UncarriedByte {
 std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line);
 
 // The first `most` lines; fewer when the file ends (a 0x1A at the start of a line gives a
-// line only to carry its position).
+// line only to carry its position). The lines view the file's text, which must outlive them.
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most);
 
 }  // namespace deadkeys

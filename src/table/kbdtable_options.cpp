@@ -93,7 +93,7 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
                    "; give --keyboard " + KeyboardChoices());
     }
   }
-  return {options, ""};
+  return {std::move(options), ""};
 }
 
 KbdtableOptions Only(KbdtableCommand command) {
@@ -186,7 +186,7 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
       return Wrong("unknown option: " + argument);
     }
   }
-  return CheckOperands(options, command_given, given);
+  return CheckOperands(std::move(options), command_given, given);
 }
 
 std::string KbdtableUsage() {

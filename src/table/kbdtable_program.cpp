@@ -258,9 +258,12 @@ class Kbdtable {
   bool ReportProblems(const std::string& config_path, const std::string& text,
                       std::ostream& report, bool say_when_none) {
     std::vector<CheckMessage> messages = CheckConfigurationFile(text, options_.code_page);
+    std::string lines;  // one write for all: a configuration can have hundreds
     for (const CheckMessage& message : messages) {
-      report << FormatCheckMessage(config_path, message) << "\n";
+      AppendCheckMessage(lines, config_path, message);
+      lines += '\n';
     }
+    report << lines;
     if (messages.empty() && say_when_none) {
       std::optional<Configuration> configuration = ParseConfiguration(text);
       int entries = configuration ? configuration->result_string.Length() : 0;

@@ -1,13 +1,14 @@
 #include "table/rewrite_preview.h"
 
 #include <algorithm>
-#include <vector>
 #include <utility>
+#include <vector>
 
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
 #include "config/config_reader.h"
+#include "table/code_pages.h"
 #include "table/table_show.h"
 
 namespace deadkeys {
@@ -48,8 +49,16 @@ const Typed* FindTyped(const std::vector<Typed>& typed, CompositionKey key) {
   return found != typed.end() && found->key == key ? &*found : nullptr;
 }
 
-std::string Keys(const TableEntry& entry, CodePage code_page) {
-  return ShowByte(code_page, entry.dead_key) + " " + ShowByte(code_page, entry.base);
+// "LABEL KEY BASE VERB RESULT": a change line built in one string.
+std::string ChangeLine(const char* label, const TableEntry& entry, const char* verb,
+                       std::uint8_t result, CodePage code_page) {
+  std::string line = label;
+  AppendShownByte(line, code_page, entry.dead_key);
+  line += ' ';
+  AppendShownByte(line, code_page, entry.base);
+  line += verb;
+  AppendShownByte(line, code_page, result);
+  return line;
 }
 
 const TableProblem* FindProblem(const CompositionTable& layout, TableProblemKind kind) {
@@ -133,19 +142,23 @@ std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_
     if (!typed) continue;
     const Typed* old = FindTyped(old_typed, typed->key);
     if (old && old->result == typed->result) continue;
-    std::string gives =
-        Keys(new_table.entries[i], code_page) + " gives " + ShowByte(code_page, typed->result);
+    const TableEntry& entry = new_table.entries[i];
     if (!old) {
-      changes.push_back("added:   " + gives);
+      changes.push_back(ChangeLine("added:   ", entry, " gives ", typed->result, code_page));
     } else {
-      changes.push_back("changed: " + gives + " (was " + ShowByte(code_page, old->result) + ")");
+      std::string line = ChangeLine("changed: ", entry, " gives ", typed->result, code_page);
+      line += " (was ";
+      AppendShownByte(line, code_page, old->result);
+      line += ')';
+      changes.push_back(std::move(line));
     }
   }
   for (std::size_t i = 0; i < old_table.entries.size(); ++i) {
     const Typed* typed = typed_by(old_typed, old_table, i);
     if (!typed || FindTyped(new_typed, typed->key)) continue;
-    changes.push_back("removed: " + Keys(old_table.entries[i], code_page) + " (gave " +
-                      ShowByte(code_page, typed->result) + ")");
+    std::string line = ChangeLine("removed: ", old_table.entries[i], " (gave ", typed->result, code_page);
+    line += ')';
+    changes.push_back(std::move(line));
   }
   return changes;
 }

@@ -10,7 +10,6 @@
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
-#include "services/text/utf8.h"
 #include "table/table_blocks.h"
 
 namespace deadkeys {
@@ -20,13 +19,11 @@ namespace {
 constexpr int kGridWidth = 76;
 constexpr int kMostCellsPerRow = 12;
 
+// The cells are the report's own UTF-8, so each character is a byte that does not continue one.
 int DisplayWidth(std::string_view utf8) {
-  int width = 0;
-  for (std::size_t i = 0; i < utf8.size();) {
-    DecodeUtf8(utf8, i);
-    ++width;
-  }
-  return width;
+  return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  }));
 }
 
 // The report is built by appending to one string: it is drawn for every layout read, and a
@@ -272,7 +269,7 @@ std::string ShowTable(const CompositionTable& table, std::string_view file_name,
                       CodePage code_page) {
   std::string report;
   // Room for the facts, a cell per entry and a line per problem, so the report grows once.
-  report.reserve(1024 + 24 * table.entries.size() + 112 * table.problems.size());
+  report.reserve(1024 + 16 * table.entries.size() + 96 * table.problems.size());
   AppendFacts(report, table, file_name, code_page);
   if (table.Readable()) AppendBlocks(report, table, code_page);
   if (table.problems.empty()) {
