@@ -10,13 +10,17 @@ namespace {
 constexpr int kTextColour = 8;
 constexpr int kBackground = -9;  // its low six bits give the light yellow of register 0
 
+// The screens' texts are converted to code page 437 once, not on every run.
 void ShowIntroduction(Console& console) {
-  NewLines(console, 2);
-  console.PrintText(Cp437("    Este programa amplía la capacidad de las 'teclas muertas'"));
-  NewLines(console, 2);
-  console.PrintText(Cp437("    pudiendo asignar todos los códigos ASCII a alguna"));
-  NewLines(console, 2);
-  console.PrintText(Cp437("    letra, mediante acentos y diacríticos"));
+  static const ByteString kLines[] = {
+      Cp437("    Este programa amplía la capacidad de las 'teclas muertas'"),
+      Cp437("    pudiendo asignar todos los códigos ASCII a alguna"),
+      Cp437("    letra, mediante acentos y diacríticos"),
+  };
+  for (const ByteString& line : kLines) {
+    NewLines(console, 2);
+    console.PrintText(line);
+  }
   NewLines(console, 3);
 }
 
@@ -31,8 +35,9 @@ const KnownLayout* RunEntryDialogue(RunContext& run) {
     run.stage = kStageDialogue;
     console.SetColours(kTextColour, kBackground);
     ShowIntroduction(console);
-    float choice = ToSinglePrecision(
-        console.AskNumber(Cp437("    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir")));
+    static const ByteString kQuestion =
+        Cp437("    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir");
+    float choice = ToSinglePrecision(console.AskNumber(kQuestion));
     if (choice == 0) {
       console.NewLine();
       console.PrintText(Cp437("    No se ha efectuado ninguna acción"));

@@ -24,7 +24,7 @@ std::string_view ParentOf(std::string_view path) {
 
 }  // namespace
 
-void MemoryHostFiles::AddFolder(const std::string& path) {
+void MemoryHostFiles::AddFolder(std::string_view path) {
   for (std::string_view folder = Normal(path); !folder.empty(); folder = ParentOf(folder)) {
     if (folders_.find(folder) == folders_.end()) folders_.emplace(folder);
   }
@@ -32,7 +32,7 @@ void MemoryHostFiles::AddFolder(const std::string& path) {
 
 void MemoryHostFiles::PutFile(const std::string& path, std::string_view bytes, bool read_only) {
   std::string file(Normal(path));
-  AddFolder(std::string(ParentOf(file)));
+  AddFolder(ParentOf(file));
   files_.insert_or_assign(std::move(file), File{std::string(bytes), read_only});
 }
 
@@ -64,15 +64,18 @@ std::vector<std::string> MemoryHostFiles::Names(const std::string& folder) const
 void MemoryHostFiles::AppendNames(std::string_view folder, std::vector<std::string>* names) const {
   std::string_view parent = Normal(folder);
   // The entries of a folder sort together, just after "parent/": look there only, and take
-  // those with no further slash.
-  std::string prefix(parent);
-  prefix += '/';
+  // those with no further slash. Paths that go on from parent with a byte below '/' sort
+  // before them, and those with a byte above it after them.
   std::size_t first = names->size();
   auto take = [&](const auto& sorted, auto path_of) {
-    for (auto it = sorted.lower_bound(prefix); it != sorted.end(); ++it) {
+    for (auto it = sorted.lower_bound(parent); it != sorted.end(); ++it) {
       std::string_view path = path_of(*it);
-      if (path.substr(0, prefix.size()) != prefix) break;
-      std::string_view name = path.substr(prefix.size());
+      if (path.substr(0, parent.size()) != parent) break;
+      if (path.size() == parent.size()) continue;  // the folder itself
+      auto next = static_cast<unsigned char>(path[parent.size()]);  // strings compare unsigned
+      if (next < '/') continue;
+      if (next > '/') break;
+      std::string_view name = path.substr(parent.size() + 1);
       if (!name.empty() && name.find('/') == std::string_view::npos) names->emplace_back(name);
     }
   };

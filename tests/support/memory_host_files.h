@@ -19,7 +19,7 @@ namespace deadkeys {
 class MemoryHostFiles : public HostFiles {
  public:
   // Setting up the drive; the folders above a path are made as needed.
-  void AddFolder(const std::string& path);
+  void AddFolder(std::string_view path);
   void PutFile(const std::string& path, std::string_view bytes, bool read_only = false);
   // Every creation, write and rename fails with 70 from now on, as on a protected medium.
   void SetWriteProtected(bool write_protected) { write_protected_ = write_protected; }

@@ -66,6 +66,7 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
 
   std::string folder = drive_c;
   std::vector<std::string> names;
+  names.reserve(16);  // room for a usual folder, kept from one component to the next
   std::string upper;
   for (;;) {
     std::size_t end = static_cast<std::size_t>(
