@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kbdtable_harness.h"
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 1) return 0;
   const std::string code_page = kCodePages[data[0] & 3];
   bool with_layout = (data[0] & 4) != 0;
-  std::string config(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::string_view config(reinterpret_cast<const char*>(data + 1), size - 1);
 
   MemoryHostFiles drive;
   drive.PutFile(kLayoutPath, kLayout);

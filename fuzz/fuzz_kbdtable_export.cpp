@@ -1,8 +1,8 @@
-// Fuzzes kbdtable on any layout file: `show` and `export` end with status 0 or 1 and never
-// otherwise; an export that succeeds is a configuration from which deadkeys rebuilds the same
-// table (byte for byte when no difference was listed, else every composition that could be
-// typed, and at most a space entry more), checked by a whole update run on the layout and the
-// exported file.
+// Fuzzes `kbdtable export` on any layout file: it ends with status 0 or 1 and never otherwise;
+// an export that succeeds is a configuration from which deadkeys rebuilds the same table (byte
+// for byte when no difference was listed, else every composition that could be typed, and at
+// most a space entry more), checked by a whole update run on the layout and the exported file.
+// `show` on the same bytes has a target of its own, fuzz_kbdtable_show.
 //
 // Input: one byte of choices (the code page: 1252, 850 or 437), then the layout bytes.
 #include <cstdint>
@@ -68,10 +68,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHostFiles drive;
   drive.PutFile("/d/KBDSP.KBD", layout);
-  KbdtableRun show = RunKbdtableOn(drive, {"show", "--codepage", code_page, "/d/KBDSP.KBD"});
-  Require(show.status == 0 || show.status == 1);
-  Require(!show.out.empty());
-
   KbdtableRun exported =
       RunKbdtableOn(drive, {"export", "--codepage", code_page, "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"});
   Require(exported.status == 0 || exported.status == 1);

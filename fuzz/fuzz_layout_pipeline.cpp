@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "run/program.h"
@@ -25,7 +26,7 @@ void Require(bool holds) {
 }
 
 // The table start by its definition: one past the last zero byte before the last ten bytes.
-std::size_t ReferenceTableStart(const std::string& image) {
+std::size_t ReferenceTableStart(std::string_view image) {
   std::size_t start = 1;
   for (std::size_t i = 0; i + 10 < image.size(); ++i) {
     if (image[i] == '\0') start = i + 2;
@@ -34,7 +35,7 @@ std::size_t ReferenceTableStart(const std::string& image) {
 }
 
 // What a written file must look like, from the old file it came from.
-void CheckWrittenTable(const std::string& old, const std::string& written, int choice) {
+void CheckWrittenTable(std::string_view old, const std::string& written, int choice) {
   std::size_t start = ReferenceTableStart(old);
   Require(start >= 11);
   std::size_t prefix_length = start - 3;
@@ -50,7 +51,7 @@ void CheckWrittenTable(const std::string& old, const std::string& written, int c
   if (prefix_length > 12) Require(static_cast<unsigned char>(written[12]) == size_field % 256);
   if (prefix_length > 13) Require(static_cast<unsigned char>(written[13]) == size_field / 256);
   // Pairs: the five dead keys in group order, every group closed by its space-bar entry.
-  std::string dead_keys = old.substr(start - 8, 5);
+  std::string_view dead_keys = old.substr(start - 8, 5);
   std::size_t pairs_at = prefix_length + 2;
   int group = 0;
   for (unsigned k = 0; k < count; ++k) {
@@ -74,14 +75,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   bool answer_yes = (data[0] & 2) != 0;
   std::size_t layout_length = data[1] | (data[2] << 8);
   if (layout_length > size - 3) layout_length = size - 3;
-  std::string layout(reinterpret_cast<const char*>(data + 3), layout_length);
-  std::string config(reinterpret_cast<const char*>(data + 3 + layout_length), size - 3 - layout_length);
+  std::string_view layout(reinterpret_cast<const char*>(data + 3), layout_length);
+  std::string_view config(reinterpret_cast<const char*>(data + 3 + layout_length),
+                          size - 3 - layout_length);
 
-  const std::string folder = "/c/WINDOWS/SYSTEM";
-  const std::string stem = folder + (choice == 1 ? "/KBDSP" : "/KBDPO");
+  static const std::string kFolder = "/c/WINDOWS/SYSTEM";
+  static const std::string kLayoutPaths[] = {kFolder + "/KBDSP.KBD", kFolder + "/KBDPO.KBD"};
+  static const std::string kConfigPaths[] = {kFolder + "/KBDSP.TXT", kFolder + "/KBDPO.TXT"};
+  const std::string& layout_path = kLayoutPaths[choice - 1];
   MemoryHostFiles host;
-  host.PutFile(stem + ".KBD", layout);
-  host.PutFile(stem + ".TXT", config);
+  host.PutFile(layout_path, layout);
+  host.PutFile(kConfigPaths[choice - 1], config);
 
   NoDisplay display;  // only the files and the status are checked
   FakeKeyboard keyboard(std::to_string(choice) + "\r" + (answer_yes ? "s\r" : "n\r"));
@@ -90,11 +94,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FileServices files(host, "/c");
   int status = RunProgram(console, files);
 
-  std::string after = host.FileBytes(stem + ".KBD").value_or("<missing>");
+  std::string after = host.FileBytes(layout_path).value_or("<missing>");
   Require(status == 0 || status == 1);
   if (status == 1) Require(after == layout);
   if (status == 0) CheckWrittenTable(layout, after, choice);
-  Require(host.Names(folder).size() == 2);
+  Require(host.Names(kFolder).size() == 2);
   Require(host.OpenHandles() == 0);
   return 0;
 }

@@ -4,7 +4,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <sstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -20,20 +21,47 @@ inline void Require(bool holds, int line = __builtin_LINE(), const char* file = 
   std::abort();
 }
 
+// What the targets look at: the status, how much the report said, and what went to stderr.
 struct KbdtableRun {
   int status = 0;
-  std::string out;
+  std::size_t out_bytes = 0;  // a report can be tens of kilobytes: counted, not kept
   std::string err;
 };
 
+// A stream that counts what is written to it and keeps it in a string when given one: a string
+// stream would grow a buffer of its own and copy it out at the end, which on a long report
+// cost more than writing it.
+class Sink : public std::streambuf {
+ public:
+  Sink(std::size_t& count, std::string* text) : count_(count), text_(text) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    count_ += static_cast<std::size_t>(count);
+    if (text_) text_->append(bytes, static_cast<std::size_t>(count));
+    return count;
+  }
+  int_type overflow(int_type byte) override {
+    if (traits_type::eq_int_type(byte, traits_type::eof())) return traits_type::not_eof(byte);
+    char one = traits_type::to_char_type(byte);
+    xsputn(&one, 1);
+    return byte;
+  }
+
+ private:
+  std::size_t& count_;
+  std::string* text_;
+};
+
 inline KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
-  std::ostringstream out;
-  std::ostringstream err;
-  KbdtableHost host{drive, out, err};
   KbdtableRun run;
+  std::size_t err_bytes = 0;
+  Sink out_sink(run.out_bytes, nullptr);
+  Sink err_sink(err_bytes, &run.err);
+  std::ostream out(&out_sink);
+  std::ostream err(&err_sink);
+  KbdtableHost host{drive, out, err};
   run.status = RunKbdtable(arguments, host);
-  run.out = out.str();
-  run.err = err.str();
   return run;
 }
 

@@ -27,7 +27,7 @@ findings=$build/findings
 max_len_of() {
   case "$1" in
     key_decoder | reply_readers) echo 600 ;;
-    kbdtable_layout) echo 1200 ;;
+    kbdtable_show | kbdtable_export) echo 1200 ;;
     *) echo 4096 ;;
   esac
 }
