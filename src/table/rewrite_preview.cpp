@@ -52,7 +52,9 @@ const Typed* FindTyped(const std::vector<Typed>& typed, CompositionKey key) {
 // "LABEL KEY BASE VERB RESULT": a change line built in one string.
 std::string ChangeLine(const char* label, const TableEntry& entry, const char* verb,
                        std::uint8_t result, CodePage code_page) {
-  std::string line = label;
+  std::string line;
+  line.reserve(48);  // the longest: four bytes shown in up to four bytes each, and the words
+  line += label;
   AppendShownByte(line, code_page, entry.dead_key);
   line += ' ';
   AppendShownByte(line, code_page, entry.base);
