@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(drive.OpenHandles() == 0);
   if (status != 0) return 0;
 
-  FakeDisplay display;
+  NoDisplay display;  // only the files and the status are checked
   FakeKeyboard keyboard("1\r");
   FakeTimer timer;
   Console console(display, keyboard, timer);

@@ -39,7 +39,7 @@ std::optional<std::string> UpdateWith(const std::string& layout, const std::stri
   MemoryHostFiles host;
   host.PutFile(stem + ".KBD", layout);
   host.PutFile(stem + ".TXT", config);
-  FakeDisplay display;
+  NoDisplay display;  // only the files and the status are checked
   // On when the table stands elsewhere than this keyboard has it.
   FakeKeyboard keyboard_keys(std::to_string(keyboard.choice) + "\rs\r");
   FakeTimer timer;
