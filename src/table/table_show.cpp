@@ -1,8 +1,11 @@
 #include "table/table_show.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/config_problems.h"
@@ -14,7 +17,17 @@
 
 namespace deadkeys {
 
+// Literals appended as views: their lengths are known here, not measured on every append.
+using namespace std::string_view_literals;
+
 namespace {
+
+// Digits written in place: a report has a number or two on each of its hundreds of lines.
+void AppendNumber(std::string& out, std::int64_t number) {
+  char digits[24];
+  auto written = std::to_chars(digits, digits + sizeof(digits), number);
+  out.append(digits, written.ptr);
+}
 
 constexpr int kGridWidth = 76;
 constexpr int kMostCellsPerRow = 12;
@@ -29,7 +42,7 @@ int DisplayWidth(std::string_view utf8) {
 // The report is built by appending to one string: it is drawn for every layout read, and a
 // temporary per piece cost more than the drawing.
 void AppendCounted(std::string& out, std::int64_t count, const char* one, const char* many) {
-  out += std::to_string(count);
+  AppendNumber(out, count);
   out += ' ';
   out += count == 1 ? one : many;
 }
@@ -40,7 +53,7 @@ void AppendEntryCell(std::string& cell, const TableEntry& entry, CodePage code_p
   if (entry.result) {
     AppendShownByte(cell, code_page, *entry.result);
   } else {
-    cell += "<none>";
+    cell += "<none>"sv;
   }
 }
 
@@ -56,7 +69,7 @@ void AppendGrid(std::string& out, std::span<const std::string> cells, std::vecto
   int per_row = std::clamp(kGridWidth / (cell_width + 2), 1, kMostCellsPerRow);
   for (std::size_t i = 0; i < cells.size(); ++i) {
     bool row_ends = (i + 1) % per_row == 0 || i + 1 == cells.size();
-    out += "  ";  // the indent of a row, or the gap between two cells
+    out += "  "sv;  // the indent of a row, or the gap between two cells
     out += cells[i];
     if (row_ends) {
       out += '\n';
@@ -81,7 +94,7 @@ void AppendBlock(std::string& out, const std::vector<const TableEntry*>& entries
     cells[i].clear();
     AppendEntryCell(cells[i], *entries[i], code_page);
   }
-  out += ", ";
+  out += ", "sv;
   AppendCounted(out, static_cast<int>(entries.size()), "entry", "entries");
   out += '\n';
   AppendGrid(out, std::span(cells).first(entries.size()), grid.widths);
@@ -90,34 +103,34 @@ void AppendBlock(std::string& out, const std::vector<const TableEntry*>& entries
 void AppendSizeFieldNote(std::string& out, int size_field, std::int64_t file_size) {
   std::int64_t difference = file_size - size_field;
   out += difference >= 0 ? " (file size - " : " (file size + ";
-  out += std::to_string(difference >= 0 ? difference : -difference);
+  AppendNumber(out, difference >= 0 ? difference : -difference);
   out += ')';
 }
 
 void AppendFacts(std::string& out, const CompositionTable& table, std::string_view file_name,
                  CodePage code_page) {
-  out += "File:        ";
+  out += "File:        "sv;
   out += file_name;
-  out += "\nSize:        ";
+  out += "\nSize:        "sv;
   AppendCounted(out, table.file_size, "byte", "bytes");
   out += '\n';
   if (!table.Readable()) return;
-  out += "Table start: position ";
-  out += std::to_string(table.table_start);
-  out += " (offset ";
-  out += std::to_string(table.table_start - 1);
+  out += "Table start: position "sv;
+  AppendNumber(out, table.table_start);
+  out += " (offset "sv;
+  AppendNumber(out, table.table_start - 1);
   out += ')';
   out += TableStartNote(table.table_start);
-  out += "\nEntry count: ";
-  out += std::to_string(table.entry_count);
+  out += "\nEntry count: "sv;
+  AppendNumber(out, table.entry_count);
   out += '\n';
   if (table.size_field) {
-    out += "Size field:  ";
-    out += std::to_string(*table.size_field);
+    out += "Size field:  "sv;
+    AppendNumber(out, *table.size_field);
     AppendSizeFieldNote(out, *table.size_field, table.file_size);
     out += '\n';
   }
-  out += "Dead keys:   ";
+  out += "Dead keys:   "sv;
   for (int group = 1; group <= table.dead_keys.Length(); ++group) {
     AppendShownByte(out, code_page, table.dead_keys.At(group));
     out += ' ';
@@ -127,7 +140,7 @@ void AppendFacts(std::string& out, const CompositionTable& table, std::string_vi
     if (group != 1) out += ' ';
     AppendHexDigits(out, table.dead_keys.At(group));
   }
-  out += ")\nCode page:   ";
+  out += ")\nCode page:   "sv;
   out += CodePageName(code_page);
   out += '\n';
 }
@@ -139,21 +152,21 @@ void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code
   Grid grid;
   for (const TableBlock& block : TableBlocks(table)) {
     if (block.group == 0) {
-      out += "\nByte ";
+      out += "\nByte "sv;
     } else {
-      out += "\nDead key ";
-      out += std::to_string(block.group);
-      out += ": ";
+      out += "\nDead key "sv;
+      AppendNumber(out, block.group);
+      out += ": "sv;
     }
     AppendShownByte(out, code_page, block.dead_key);
-    out += " (0x";
+    out += " (0x"sv;
     AppendHexDigits(out, block.dead_key);
     out += ')';
     if (block.group == 0) {
-      out += ", not one of the dead keys";
+      out += ", not one of the dead keys"sv;
     } else if (block.same_as != 0) {
-      out += ", the same byte as dead key ";
-      out += std::to_string(block.same_as);
+      out += ", the same byte as dead key "sv;
+      AppendNumber(out, block.same_as);
       out += '\n';
       continue;
     }
@@ -162,9 +175,9 @@ void AppendBlocks(std::string& out, const CompositionTable& table, CodePage code
 }
 
 void AppendEntryName(std::string& out, const TableEntry& entry, CodePage code_page) {
-  out += "entry ";
-  out += std::to_string(entry.number);
-  out += " (";
+  out += "entry "sv;
+  AppendNumber(out, entry.number);
+  out += " ("sv;
   AppendShownByte(out, code_page, entry.dead_key);
   out += ' ';
   AppendShownByte(out, code_page, entry.base);
@@ -235,28 +248,28 @@ void AppendProblem(std::string& out, const CompositionTable& table, const TableP
   switch (problem.kind) {
     case TableProblemKind::kUncovered:
       AppendEntryName(out, EntryNumbered(table, problem.entry), code_page);
-      out += ": not covered by the count (";
-      out += std::to_string(table.entry_count);
-      out += "); it has no result and the keyboard never reads it";
+      out += ": not covered by the count ("sv;
+      AppendNumber(out, table.entry_count);
+      out += "); it has no result and the keyboard never reads it"sv;
       return;
     case TableProblemKind::kForeignDeadKey: {
       const TableEntry& entry = EntryNumbered(table, problem.entry);
       AppendEntryName(out, entry, code_page);
-      out += ": its dead key 0x";
+      out += ": its dead key 0x"sv;
       AppendHexDigits(out, entry.dead_key);
-      out += " is not one of the five";
+      out += " is not one of the five"sv;
       return;
     }
     case TableProblemKind::kRepeatedBase: {
       const TableEntry& entry = EntryNumbered(table, problem.entry);
       AppendEntryName(out, entry, code_page);
-      out += ": base character ";
+      out += ": base character "sv;
       AppendShownByte(out, code_page, entry.base);
-      out += " repeats entry ";
-      out += std::to_string(problem.value);
-      out += " of dead key ";
-      out += std::to_string(table.GroupOf(entry.dead_key));
-      out += "; ";
+      out += " repeats entry "sv;
+      AppendNumber(out, problem.value);
+      out += " of dead key "sv;
+      AppendNumber(out, table.GroupOf(entry.dead_key));
+      out += "; "sv;
       out += config_problem::OnlyTheFirstIsTyped();
       return;
     }
@@ -273,12 +286,12 @@ std::string ShowTable(const CompositionTable& table, std::string_view file_name,
   AppendFacts(report, table, file_name, code_page);
   if (table.Readable()) AppendBlocks(report, table, code_page);
   if (table.problems.empty()) {
-    report += "\nNo problems found.\n";
+    report += "\nNo problems found.\n"sv;
     return report;
   }
-  report += "\nProblems:\n";
+  report += "\nProblems:\n"sv;
   for (const TableProblem& problem : table.problems) {
-    report += "  ";
+    report += "  "sv;
     AppendProblem(report, table, problem, code_page);
     report += '\n';
   }
