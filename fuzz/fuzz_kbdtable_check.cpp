@@ -17,6 +17,7 @@
 #include "services/files/files.h"
 #include "support/fake_console.h"
 #include "support/layout_images.h"
+#include "table/composition_table.h"
 
 using namespace deadkeys;
 using fuzzing::Require;
@@ -57,6 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Console console(display, keyboard, timer);
   FileServices files(drive, "/c");
   Require(RunProgram(console, files) == 0);
-  Require(RunKbdtableOn(drive, {"show", kLayoutPath}).status == 0);
+  // What `show` says of the written file: its status is whether the decoded table has a
+  // problem. Its report is left to fuzz_kbdtable_show, which fuzzes it on any layout.
+  std::optional<std::string> written = drive.FileBytes(kLayoutPath);
+  Require(written.has_value());
+  Require(DecodeCompositionTable(*written).problems.empty());
   return 0;
 }
