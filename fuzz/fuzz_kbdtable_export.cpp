@@ -4,7 +4,7 @@
 // most a space entry more), checked by a whole update run on the layout and the exported file.
 // `show` on the same bytes has a target of its own, fuzz_kbdtable_show.
 //
-// Input: one byte of choices (the code page: 1252, 850 or 437), then the layout bytes.
+// Input: a layout input (kbdtable_harness.h), the form fuzz_kbdtable_show reads too.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -28,8 +28,6 @@ using fuzzing::KbdtableRun;
 using fuzzing::RunKbdtableOn;
 
 namespace {
-
-const char* const kCodePages[] = {"1252", "850", "437"};
 
 // The layout rewritten by deadkeys from the configuration, or nothing when the run failed. The
 // keyboard is the one the export planned for: the table start's own, else the first.
@@ -62,14 +60,14 @@ std::map<std::pair<std::uint8_t, std::uint8_t>, std::uint8_t> TypedCompositions(
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const std::string code_page = kCodePages[data[0] % 3];
-  std::string layout(reinterpret_cast<const char*>(data + 1), size - 1);
+  std::optional<fuzzing::LayoutInput> input = fuzzing::ReadLayoutInput(data, size);
+  if (!input) return 0;
+  const std::string layout(input->layout);
 
   MemoryHostFiles drive;
   drive.PutFile("/d/KBDSP.KBD", layout);
   KbdtableRun exported =
-      RunKbdtableOn(drive, {"export", "--codepage", code_page, "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"});
+      RunKbdtableOn(drive, {"export", "--codepage", input->code_page, "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"});
   Require(exported.status == 0 || exported.status == 1);
   Require(drive.FileBytes("/d/KBDSP.KBD") == layout);
   Require(drive.OpenHandles() == 0);

@@ -2,11 +2,14 @@
 // kbdtable run on an in-memory drive.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/memory_host_files.h"
@@ -21,6 +24,20 @@ inline void Require(bool holds, int line = __builtin_LINE(), const char* file = 
   std::abort();
 }
 
+// The input of the targets on layout bytes (show, export), one form so they can share seeds:
+// one byte of choices (the code page: 1252, 850 or 437), then the layout bytes.
+struct LayoutInput {
+  std::string code_page;
+  std::string_view layout;
+};
+
+inline std::optional<LayoutInput> ReadLayoutInput(const std::uint8_t* data, std::size_t size) {
+  static const char* const kCodePages[] = {"1252", "850", "437"};
+  if (size < 1) return std::nullopt;
+  return LayoutInput{kCodePages[data[0] % 3],
+                     std::string_view(reinterpret_cast<const char*>(data + 1), size - 1)};
+}
+
 // What the targets look at: the status, how much the report said, and what went to stderr.
 struct KbdtableRun {
   int status = 0;
@@ -33,7 +50,8 @@ struct KbdtableRun {
 // cost more than writing it.
 class Sink : public std::streambuf {
  public:
-  Sink(std::size_t& count, std::string* text) : count_(count), text_(text) {}
+  explicit Sink(std::string* text = nullptr) : text_(text) {}
+  std::size_t Count() const { return count_; }
 
  protected:
   std::streamsize xsputn(const char* bytes, std::streamsize count) override {
@@ -49,19 +67,19 @@ class Sink : public std::streambuf {
   }
 
  private:
-  std::size_t& count_;
+  std::size_t count_ = 0;
   std::string* text_;
 };
 
 inline KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
   KbdtableRun run;
-  std::size_t err_bytes = 0;
-  Sink out_sink(run.out_bytes, nullptr);
-  Sink err_sink(err_bytes, &run.err);
+  Sink out_sink;
+  Sink err_sink(&run.err);
   std::ostream out(&out_sink);
   std::ostream err(&err_sink);
   KbdtableHost host{drive, out, err};
   run.status = RunKbdtable(arguments, host);
+  run.out_bytes = out_sink.Count();
   return run;
 }
 

@@ -13,6 +13,7 @@
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
+#include "services/text/utf8.h"
 #include "table/table_blocks.h"
 
 namespace deadkeys {
@@ -35,7 +36,7 @@ constexpr int kMostCellsPerRow = 12;
 // The cells are the report's own UTF-8, so each character is a byte that does not continue one.
 int DisplayWidth(std::string_view utf8) {
   return static_cast<int>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
-    return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return !IsUtf8Continuation(static_cast<unsigned char>(c));
   }));
 }
 

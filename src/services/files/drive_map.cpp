@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "services/text/ascii.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
@@ -11,8 +12,6 @@ namespace deadkeys {
 namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
-char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool EqualIgnoringAsciiCase(std::string_view name, std::string_view upper) {
   return name.size() == upper.size() &&
@@ -83,8 +82,7 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
       return status;
     }
     upper.assign(part);
-    std::transform(upper.begin(), upper.end(), upper.begin(),
-                   [](char c) { return UpperAscii(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
     const std::string* entry = MatchEntry(names, upper);
     AppendComponent(folder, entry ? std::string_view(*entry) : std::string_view(upper));
     if (!entry) {

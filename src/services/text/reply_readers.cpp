@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "services/text/ascii.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
@@ -16,7 +17,6 @@ constexpr int kMaxDecimalExponent = 306;
 
 bool IsLeadingSpace(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 std::size_t SkipLeadingSpace(std::string_view reply) {
   std::size_t i = 0;
@@ -25,7 +25,7 @@ std::size_t SkipLeadingSpace(std::string_view reply) {
 }
 
 int DigitValue(char c) {
-  c = Upper(c);
+  c = UpperAscii(c);
   if (IsDigit(c)) return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   return 99;
@@ -37,7 +37,7 @@ double ReadAmpersandNumber(std::string_view text) {
   std::size_t i = 0;
   int base = 8;
   if (i < text.size()) {
-    switch (Upper(text[i])) {
+    switch (UpperAscii(text[i])) {
       case 'H': base = 16; ++i; break;
       case 'O': case 'Q': base = 8; ++i; break;
       case 'B': base = 2; ++i; break;
@@ -81,7 +81,7 @@ double ReadDecimalNumber(std::string_view text) {
   if (digits.empty() || digits.size() > static_cast<std::size_t>(kMaxDigits)) return 0;
 
   long exponent = 0;
-  if (i < text.size() && (Upper(text[i]) == 'E' || Upper(text[i]) == 'D')) {
+  if (i < text.size() && (UpperAscii(text[i]) == 'E' || UpperAscii(text[i]) == 'D')) {
     ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
