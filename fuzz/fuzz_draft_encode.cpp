@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "services/text/utf8.h"
-#include "table/config_check.h"
-#include "table/config_lines.h"
-#include "table/utf8_draft.h"
+#include "kbdtable/config_check.h"
+#include "kbdtable/config_lines.h"
+#include "kbdtable/utf8_draft.h"
 
 using namespace deadkeys;
 

@@ -17,7 +17,7 @@
 #include "services/files/files.h"
 #include "support/fake_console.h"
 #include "support/layout_images.h"
-#include "table/composition_table.h"
+#include "kbdtable/composition_table.h"
 
 using namespace deadkeys;
 using fuzzing::Require;

@@ -19,8 +19,8 @@
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "support/fake_console.h"
-#include "table/composition_table.h"
-#include "table/rewrite_preview.h"
+#include "kbdtable/composition_table.h"
+#include "kbdtable/rewrite_preview.h"
 
 using namespace deadkeys;
 using fuzzing::Require;

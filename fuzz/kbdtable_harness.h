@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "support/memory_host_files.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys::fuzzing {
 

@@ -1,4 +1,4 @@
-#include "table/code_pages.h"
+#include "services/text/code_pages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "table/config_check.h"
+#include "kbdtable/config_check.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "support/random_tables.h"
 #include "support/run_fixture.h"
 #include "support/sample_drive.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {

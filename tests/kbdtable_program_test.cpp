@@ -1,4 +1,4 @@
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 #include <gtest/gtest.h>
 

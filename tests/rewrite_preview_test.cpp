@@ -1,4 +1,4 @@
-#include "table/rewrite_preview.h"
+#include "kbdtable/rewrite_preview.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "table/table_card.h"
+#include "kbdtable/table_card.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "support/layout_images.h"
-#include "table/table_show.h"
+#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 namespace {

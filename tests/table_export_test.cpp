@@ -1,11 +1,11 @@
-#include "table/table_export.h"
+#include "kbdtable/table_export.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
 #include "support/layout_images.h"
-#include "table/rewrite_preview.h"
+#include "kbdtable/rewrite_preview.h"
 
 namespace deadkeys {
 namespace {

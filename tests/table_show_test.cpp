@@ -1,4 +1,4 @@
-#include "table/table_show.h"
+#include "kbdtable/table_show.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {

@@ -1,4 +1,4 @@
-#include "table/utf8_draft.h"
+#include "kbdtable/utf8_draft.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include "support/random_tables.h"
 #include "support/sample_drive.h"
-#include "table/table_export.h"
+#include "kbdtable/table_export.h"
 
 namespace deadkeys {
 namespace {

@@ -10,7 +10,7 @@
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/temp_drive.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 

@@ -13,7 +13,7 @@
 
 #include "support/layout_images.h"
 #include "support/memory_host_files.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 

@@ -1,4 +1,4 @@
-#include "table/table_blocks.h"
+#include "kbdtable/table_blocks.h"
 
 #include <array>
 #include <utility>

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "table/code_pages.h"
+#include "services/text/code_pages.h"
 
 namespace deadkeys {
 

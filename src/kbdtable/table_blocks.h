@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "table/composition_table.h"
+#include "kbdtable/composition_table.h"
 
 namespace deadkeys {
 

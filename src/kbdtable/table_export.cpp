@@ -1,4 +1,4 @@
-#include "table/table_export.h"
+#include "kbdtable/table_export.h"
 
 #include <algorithm>
 #include <array>
@@ -10,9 +10,9 @@
 #include "layout/pair_builder.h"
 #include "config/config_reader.h"
 #include "services/text/text_lines.h"
-#include "table/config_lines.h"
-#include "table/rewrite_preview.h"
-#include "table/table_show.h"
+#include "kbdtable/config_lines.h"
+#include "kbdtable/rewrite_preview.h"
+#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "table/code_pages.h"
+#include "services/text/code_pages.h"
 
 namespace deadkeys {
 

@@ -1,4 +1,4 @@
-#include "table/table_show.h"
+#include "kbdtable/table_show.h"
 
 #include <algorithm>
 #include <charconv>
@@ -14,7 +14,7 @@
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
-#include "table/table_blocks.h"
+#include "kbdtable/table_blocks.h"
 
 namespace deadkeys {
 

@@ -1,4 +1,4 @@
-#include "table/config_check.h"
+#include "kbdtable/config_check.h"
 
 #include <algorithm>
 #include <array>
@@ -10,7 +10,7 @@
 #include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
-#include "table/config_lines.h"
+#include "kbdtable/config_lines.h"
 
 namespace deadkeys {
 

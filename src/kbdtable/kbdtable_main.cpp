@@ -8,7 +8,7 @@
 #include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);

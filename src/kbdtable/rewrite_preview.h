@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "layout/known_layouts.h"
-#include "table/code_pages.h"
-#include "table/composition_table.h"
+#include "services/text/code_pages.h"
+#include "kbdtable/composition_table.h"
 
 namespace deadkeys {
 

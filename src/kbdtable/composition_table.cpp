@@ -1,4 +1,4 @@
-#include "table/composition_table.h"
+#include "kbdtable/composition_table.h"
 
 #include <algorithm>
 #include <array>

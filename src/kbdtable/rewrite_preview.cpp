@@ -1,4 +1,4 @@
-#include "table/rewrite_preview.h"
+#include "kbdtable/rewrite_preview.h"
 
 #include <algorithm>
 #include <utility>
@@ -8,8 +8,8 @@
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
 #include "config/config_reader.h"
-#include "table/code_pages.h"
-#include "table/table_show.h"
+#include "services/text/code_pages.h"
+#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 

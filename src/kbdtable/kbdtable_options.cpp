@@ -1,4 +1,4 @@
-#include "table/kbdtable_options.h"
+#include "kbdtable/kbdtable_options.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "table/table_card.h"
+#include "kbdtable/table_card.h"
 
 #include <algorithm>
 #include <chrono>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "services/text/utf8.h"
-#include "table/table_blocks.h"
-#include "table/table_show.h"
+#include "kbdtable/table_blocks.h"
+#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 

@@ -1,4 +1,4 @@
-#include "table/config_lines.h"
+#include "kbdtable/config_lines.h"
 
 #include <algorithm>
 

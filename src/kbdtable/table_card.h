@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "table/code_pages.h"
-#include "table/composition_table.h"
+#include "services/text/code_pages.h"
+#include "kbdtable/composition_table.h"
 
 namespace deadkeys {
 

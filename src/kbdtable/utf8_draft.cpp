@@ -1,11 +1,11 @@
-#include "table/utf8_draft.h"
+#include "kbdtable/utf8_draft.h"
 
 #include <climits>
 #include <cstdio>
 #include <vector>
 
 #include "services/text/utf8.h"
-#include "table/config_lines.h"
+#include "kbdtable/config_lines.h"
 
 namespace deadkeys {
 

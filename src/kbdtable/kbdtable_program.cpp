@@ -1,4 +1,4 @@
-#include "table/kbdtable_program.h"
+#include "kbdtable/kbdtable_program.h"
 
 #include <algorithm>
 #include <functional>
@@ -9,17 +9,17 @@
 #include "services/files/staging_commit.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
-#include "table/composition_table.h"
-#include "table/config_check.h"
+#include "kbdtable/composition_table.h"
+#include "kbdtable/config_check.h"
 #include "config/config_reader.h"
 #include "layout/known_layouts.h"
-#include "table/config_lines.h"
-#include "table/kbdtable_options.h"
-#include "table/rewrite_preview.h"
-#include "table/table_card.h"
-#include "table/table_export.h"
-#include "table/table_show.h"
-#include "table/utf8_draft.h"
+#include "kbdtable/config_lines.h"
+#include "kbdtable/kbdtable_options.h"
+#include "kbdtable/rewrite_preview.h"
+#include "kbdtable/table_card.h"
+#include "kbdtable/table_export.h"
+#include "kbdtable/table_show.h"
+#include "kbdtable/utf8_draft.h"
 
 namespace deadkeys {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "table/code_pages.h"
+#include "services/text/code_pages.h"
 
 namespace deadkeys {
 
