@@ -44,7 +44,8 @@ std::string LargestConfiguration() {
 std::string LargestLayout() {
   const int table_start = kLayoutLength - 3 * kEntries - 1;
   std::string bytes = "DS";
-  while (static_cast<int>(bytes.size()) < table_start - 8) bytes += static_cast<char>('A' + bytes.size() % 26);
+  while (static_cast<int>(bytes.size()) < table_start - 8)
+    bytes += static_cast<char>('A' + bytes.size() % 26);
   bytes += "\xB4`^\xA8~";
   bytes += static_cast<char>(kEntries);
   bytes += '\0';

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/config_reader.h"
-#include "services/text/error.h"
 #include "services/files/files.h"
+#include "services/text/error.h"
 #include "support/memory_host_files.h"
 
 using namespace deadkeys;

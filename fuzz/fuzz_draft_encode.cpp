@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "services/text/utf8.h"
 #include "kbdtable/config_check.h"
 #include "kbdtable/config_lines.h"
 #include "kbdtable/utf8_draft.h"
+#include "services/text/utf8.h"
 
 using namespace deadkeys;
 
@@ -108,13 +108,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (const ConfigLine& line : SplitConfigLines(encoded.bytes, INT_MAX)) {
     Require(!line.end_of_file_mark);
     std::vector<Item> items;
-    for (char byte : line.bytes) items.push_back(ItemOfByte(code_page, static_cast<unsigned char>(byte)));
+    for (char byte : line.bytes)
+      items.push_back(ItemOfByte(code_page, static_cast<unsigned char>(byte)));
     read.push_back(items);
   }
   Require(read == wanted);
 
   // The bytes go to a draft and back unchanged, and check takes them.
-  EncodedDraft again = DraftToConfiguration(ConfigurationToDraft(encoded.bytes, code_page), code_page);
+  EncodedDraft again =
+      DraftToConfiguration(ConfigurationToDraft(encoded.bytes, code_page), code_page);
   Require(!again.error && again.bytes == encoded.bytes);
   CheckConfigurationFile(encoded.bytes, code_page);
   return 0;

@@ -11,13 +11,13 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdtable/composition_table.h"
 #include "kbdtable_harness.h"
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "support/fake_console.h"
 #include "support/layout_images.h"
-#include "kbdtable/composition_table.h"
 
 using namespace deadkeys;
 using fuzzing::Require;

@@ -13,18 +13,18 @@
 #include <utility>
 #include <vector>
 
+#include "kbdtable/composition_table.h"
+#include "kbdtable/rewrite_preview.h"
 #include "kbdtable_harness.h"
 #include "layout/known_layouts.h"
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
 #include "support/fake_console.h"
-#include "kbdtable/composition_table.h"
-#include "kbdtable/rewrite_preview.h"
 
 using namespace deadkeys;
-using fuzzing::Require;
 using fuzzing::KbdtableRun;
+using fuzzing::Require;
 using fuzzing::RunKbdtableOn;
 
 namespace {
@@ -33,7 +33,8 @@ namespace {
 // keyboard is the one the export planned for: the table start's own, else the first.
 std::optional<std::string> UpdateWith(const std::string& layout, const std::string& config,
                                       const KnownLayout& keyboard) {
-  const std::string stem = std::string("/c/WINDOWS/SYSTEM/KBD") + (keyboard.choice == 1 ? "SP" : "PO");
+  const std::string stem =
+      std::string("/c/WINDOWS/SYSTEM/KBD") + (keyboard.choice == 1 ? "SP" : "PO");
   MemoryHostFiles host;
   host.PutFile(stem + ".KBD", layout);
   host.PutFile(stem + ".TXT", config);
@@ -66,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   MemoryHostFiles drive;
   drive.PutFile("/d/KBDSP.KBD", layout);
-  KbdtableRun exported =
-      RunKbdtableOn(drive, {"export", "--codepage", input->code_page, "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"});
+  KbdtableRun exported = RunKbdtableOn(
+      drive, {"export", "--codepage", input->code_page, "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"});
   Require(exported.status == 0 || exported.status == 1);
   Require(drive.FileBytes("/d/KBDSP.KBD") == layout);
   Require(drive.OpenHandles() == 0);
@@ -94,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       auto found = new_typed.find(keys);
       Require(found != new_typed.end() && found->second == result);
     }
-    for (const auto& [keys, result] : new_typed) Require(old_typed.count(keys) || keys.second == ' ');
+    for (const auto& [keys, result] : new_typed)
+      Require(old_typed.count(keys) || keys.second == ' ');
   }
   return 0;
 }

@@ -11,8 +11,8 @@
 #include "kbdtable_harness.h"
 
 using namespace deadkeys;
-using fuzzing::Require;
 using fuzzing::KbdtableRun;
+using fuzzing::Require;
 using fuzzing::RunKbdtableOn;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "services/console/console.h"
-#include "services/host/display.h"
 #include "services/console/key_decoder.h"
+#include "services/host/display.h"
 #include "services/text/cp437.h"
 #include "services/text/reply_readers.h"
 #include "support/fake_console.h"
@@ -305,8 +305,9 @@ std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events,
 std::vector<Key> EntersAndEscapes(const std::vector<Key>& keys) {
   std::vector<Key> kept;
   kept.reserve(keys.size());
-  std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept),
-               [](const Key& key) { return key.kind == Key::kEnter || key.kind == Key::kEraseAll; });
+  std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept), [](const Key& key) {
+    return key.kind == Key::kEnter || key.kind == Key::kEraseAll;
+  });
   return kept;
 }
 
@@ -314,7 +315,9 @@ std::vector<Key> EntersAndEscapes(const std::vector<Key>& keys) {
 class KeyListKeyboard : public Keyboard {
  public:
   explicit KeyListKeyboard(const std::vector<Key>& keys) : keys_(keys) {}
-  Key ReadKey() override { return next_ < keys_.size() ? keys_[next_++] : Key{Key::kEndOfInput, 0}; }
+  Key ReadKey() override {
+    return next_ < keys_.size() ? keys_[next_++] : Key{Key::kEndOfInput, 0};
+  }
   bool Exhausted() const { return next_ >= keys_.size(); }
 
  private:

@@ -14,8 +14,8 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
-#include "support/memory_host_files.h"
 #include "support/fake_console.h"
+#include "support/memory_host_files.h"
 
 using namespace deadkeys;
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/memory_host_files.h"
 #include "kbdtable/kbdtable_program.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys::fuzzing {
 
@@ -71,7 +71,8 @@ class Sink : public std::streambuf {
   std::string* text_;
 };
 
-inline KbdtableRun RunKbdtableOn(MemoryHostFiles& drive, const std::vector<std::string>& arguments) {
+inline KbdtableRun RunKbdtableOn(MemoryHostFiles& drive,
+                                 const std::vector<std::string>& arguments) {
   KbdtableRun run;
   Sink out_sink;
   Sink err_sink(&run.err);

@@ -54,11 +54,13 @@ std::optional<std::string> DriveFolderProblem(const std::string& folder) {
   try {
     // The name is UTF-8 on every host: a plain string would be read in the ANSI code page on
     // Windows.
-    status = std::filesystem::status(std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
+    status = std::filesystem::status(
+        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
   } catch (const std::exception&) {
     return "--drive-c " + folder + ": no such folder";  // not a name the host can hold
   }
-  if (error == std::errc::filename_too_long) return "--drive-c " + folder + ": the path is too long";
+  if (error == std::errc::filename_too_long)
+    return "--drive-c " + folder + ": the path is too long";
   if (std::filesystem::is_directory(status)) return std::nullopt;
   if (std::filesystem::exists(status)) return "--drive-c " + folder + ": not a folder";
   return "--drive-c " + folder + ": no such folder";

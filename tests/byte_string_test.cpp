@@ -46,7 +46,8 @@ TEST(ByteStringTest, ReplaceNeverChangesTheLength) {
     int position;
     std::string_view replacement, want;
   } cases[] = {
-      {1, "XY", "XYcdef"}, {5, "XY", "abcdXY"}, {6, "XY", "abcdeX"}, {7, "XY", "abcdef"}, {3, "", "abcdef"},
+      {1, "XY", "XYcdef"}, {5, "XY", "abcdXY"}, {6, "XY", "abcdeX"},
+      {7, "XY", "abcdef"}, {3, "", "abcdef"},
   };
   for (const Case& c : cases) {
     ByteString text("abcdef");
@@ -65,7 +66,12 @@ TEST(ByteStringTest, OutOfRangeArgumentsRaiseFiveAndOverlongResultsFifteen) {
       {"Mid at 0", [] { kHello.Mid(0, 1); }, 5},
       {"Mid of -1 bytes", [] { kHello.Mid(1, -1); }, 5},
       {"Find from 0", [] { kHello.Find(ByteString("h"), 0); }, 5},
-      {"Replace at 0", [] { ByteString s("ab"); s.Replace(0, ByteString("x")); }, 5},
+      {"Replace at 0",
+       [] {
+         ByteString s("ab");
+         s.Replace(0, ByteString("x"));
+       },
+       5},
       {"code 256", [] { ByteString::FromCode(256); }, 5},
       {"code -1", [] { ByteString::FromCode(-1); }, 5},
       {"32768 bytes", [] { ByteString(std::string(32768, 'x')); }, 15},

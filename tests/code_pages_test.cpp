@@ -20,10 +20,8 @@ TEST_P(ShowByteTest, ShowsTheCharacterOrTheByteInHex) {
 INSTANTIATE_TEST_SUITE_P(
     Bytes, ShowByteTest,
     ::testing::Values(
-        ShownByte{CodePage::kWindows1252, 'a', "a"},
-        ShownByte{CodePage::kWindows1252, 0xE1, "á"},
-        ShownByte{CodePage::kWindows1252, 0xB4, "´"},
-        ShownByte{CodePage::kWindows1252, 0x80, "€"},
+        ShownByte{CodePage::kWindows1252, 'a', "a"}, ShownByte{CodePage::kWindows1252, 0xE1, "á"},
+        ShownByte{CodePage::kWindows1252, 0xB4, "´"}, ShownByte{CodePage::kWindows1252, 0x80, "€"},
         ShownByte{CodePage::kWindows1252, 0x9F, "Ÿ"},
         // The five bytes Windows-1252 leaves undefined.
         ShownByte{CodePage::kWindows1252, 0x81, "<81>"},
@@ -38,19 +36,13 @@ INSTANTIATE_TEST_SUITE_P(
         ShownByte{CodePage::kWindows1252, 0x20, "<20>"},
         ShownByte{CodePage::kWindows1252, 0x7F, "<7F>"},
         ShownByte{CodePage::kWindows1252, 0xA0, "<A0>"},
-        ShownByte{CodePage::kWindows1252, 0xAD, "<AD>"},
-        ShownByte{CodePage::kDos437, 0x01, "<01>"},
-        ShownByte{CodePage::kDos437, 0xFF, "<FF>"},
-        ShownByte{CodePage::kDos850, 0xF0, "<F0>"},
+        ShownByte{CodePage::kWindows1252, 0xAD, "<AD>"}, ShownByte{CodePage::kDos437, 0x01, "<01>"},
+        ShownByte{CodePage::kDos437, 0xFF, "<FF>"}, ShownByte{CodePage::kDos850, 0xF0, "<F0>"},
         // Where 850 and 437 part ways.
-        ShownByte{CodePage::kDos850, 0xA0, "á"},
-        ShownByte{CodePage::kDos437, 0xA0, "á"},
-        ShownByte{CodePage::kDos850, 0x9B, "ø"},
-        ShownByte{CodePage::kDos437, 0x9B, "¢"},
-        ShownByte{CodePage::kDos850, 0xEF, "´"},
-        ShownByte{CodePage::kDos437, 0xEF, "∩"},
-        ShownByte{CodePage::kDos850, 0xD5, "ı"},
-        ShownByte{CodePage::kDos850, 0x81, "ü"}));
+        ShownByte{CodePage::kDos850, 0xA0, "á"}, ShownByte{CodePage::kDos437, 0xA0, "á"},
+        ShownByte{CodePage::kDos850, 0x9B, "ø"}, ShownByte{CodePage::kDos437, 0x9B, "¢"},
+        ShownByte{CodePage::kDos850, 0xEF, "´"}, ShownByte{CodePage::kDos437, 0xEF, "∩"},
+        ShownByte{CodePage::kDos850, 0xD5, "ı"}, ShownByte{CodePage::kDos850, 0x81, "ü"}));
 
 TEST(CodePageTest, ParsesTheThreeNumbersOnly) {
   EXPECT_EQ(ParseCodePage("1252"), CodePage::kWindows1252);
@@ -70,14 +62,16 @@ TEST(CodePageTest, EveryByteOfTheDosPagesIsDefined) {
 TEST(CodePageTest, EveryCharacterLeadsBackToItsByte) {
   for (CodePage code_page : {CodePage::kWindows1252, CodePage::kDos850, CodePage::kDos437}) {
     for (int byte = 0; byte < 256; ++byte) {
-      std::optional<char32_t> character = CodePageCharacter(code_page, static_cast<unsigned char>(byte));
+      std::optional<char32_t> character =
+          CodePageCharacter(code_page, static_cast<unsigned char>(byte));
       if (character) {
         EXPECT_EQ(CodePageByte(code_page, *character), byte) << byte;
       }
     }
   }
   EXPECT_EQ(CodePageByte(CodePage::kWindows1252, 0x010D), std::nullopt);
-  EXPECT_EQ(CodePageByte(CodePage::kDos437, 0x263A), std::nullopt);  // a picture, not a byte's character
+  EXPECT_EQ(CodePageByte(CodePage::kDos437, 0x263A),
+            std::nullopt);  // a picture, not a byte's character
 }
 
 TEST(CodePageTest, DescribesABytePlainlyWhenItCannotBeSeen) {

@@ -10,7 +10,11 @@ namespace {
 using testing::LayoutFile;
 
 // Four entries of acute and a space entry per other dead key: 8 entries, 24 table bytes.
-const std::string kPairs = "\xB4" "a\xB4" "e\xB4" "A\xB4 ` ^ \xA8 ~ ";
+const std::string kPairs =
+    "\xB4"
+    "a\xB4"
+    "e\xB4"
+    "A\xB4 ` ^ \xA8 ~ ";
 const std::string kResults = "\xE1\xE9\xC1\xB4`^\xA8~";
 
 std::vector<TableProblemKind> Kinds(const CompositionTable& table) {
@@ -41,7 +45,8 @@ TEST(CompositionTableTest, DecodesAWellFormedTable) {
 }
 
 TEST(CompositionTableTest, FindsTheTableWhereverItsMarkerIs) {
-  CompositionTable table = DecodeCompositionTable(LayoutFile(kPairs, kResults, testing::kUsualDeadKeys, 436));
+  CompositionTable table =
+      DecodeCompositionTable(LayoutFile(kPairs, kResults, testing::kUsualDeadKeys, 436));
   EXPECT_EQ(table.table_start, 436);
   EXPECT_EQ(table.entries.size(), 8u);
   EXPECT_TRUE(table.problems.empty());
@@ -53,7 +58,8 @@ TEST(CompositionTableTest, EntriesBeyondTheCountHaveNoResult) {
   ASSERT_EQ(table.entries.size(), 9u);
   EXPECT_EQ(table.entries[7].result, '~');
   EXPECT_EQ(table.entries[8].result, std::nullopt);
-  EXPECT_EQ(Kinds(table), (std::vector{TableProblemKind::kCountDisagrees, TableProblemKind::kUncovered}));
+  EXPECT_EQ(Kinds(table),
+            (std::vector{TableProblemKind::kCountDisagrees, TableProblemKind::kUncovered}));
   EXPECT_EQ(table.problems[0].value, 9);
   EXPECT_EQ(table.problems[1].entry, 9);
 }

@@ -14,8 +14,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::vector<std::string> kGoodLines = {
-    "ae ", "\xE1\xE9\xB4", "a ", "\xE0`", "a ", "\xE2^", "a ", "\xE4\xA8", "n ", "\xF1~"};
+const std::vector<std::string> kGoodLines = {"ae ",   "\xE1\xE9\xB4", "a ",       "\xE0`", "a ",
+                                             "\xE2^", "a ",           "\xE4\xA8", "n ",    "\xF1~"};
 
 std::string GoodWith(int line, const std::string& replacement) {
   std::vector<std::string> lines = kGoodLines;
@@ -52,7 +52,8 @@ class CheckTest : public ::testing::TestWithParam<BadConfiguration> {};
 
 TEST_P(CheckTest, ReportsEachProblemOnItsLine) {
   std::vector<std::string> messages;
-  for (const CheckMessage& message : CheckConfigurationFile(GetParam().text, CodePage::kWindows1252)) {
+  for (const CheckMessage& message :
+       CheckConfigurationFile(GetParam().text, CodePage::kWindows1252)) {
     AppendCheckMessage(messages.emplace_back(), "f.txt", message);
   }
   EXPECT_EQ(messages, GetParam().messages);
@@ -68,7 +69,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadConfiguration{"Good", Lines(kGoodLines), {}},
         BadConfiguration{"CommentAfterTheBlankAndLongerResults",
-                         GoodWith(1, "ae acute, a comment") + "more lines are never read\r\n", {}},
+                         GoodWith(1, "ae acute, a comment") + "more lines are never read\r\n",
+                         {}},
         BadConfiguration{"Empty", "", {"f.txt:1: the file holds no lines; " + kNeedsTen}},
         BadConfiguration{"NineLines",
                          Lines({kGoodLines.begin(), kGoodLines.end() - 1}),
@@ -78,47 +80,58 @@ INSTANTIATE_TEST_SUITE_P(
                          {"f.txt:1: the file ends after line 1; " + kNeedsTen,
                           "f.txt:1: line feed at position 4: a line feed without a carriage "
                           "return does not end a line; lines must end with CR LF"}},
-        BadConfiguration{"BaseLineWithoutBlank", GoodWith(3, "a"),
+        BadConfiguration{"BaseLineWithoutBlank",
+                         GoodWith(3, "a"),
                          {"f.txt:3: the base line for dead key 2 has no blank; its base "
                           "characters must end with one (the blank stands for the space bar)"}},
-        BadConfiguration{"ShortResultLine", GoodWith(2, "\xE1"),
+        BadConfiguration{"ShortResultLine",
+                         GoodWith(2, "\xE1"),
                          {"f.txt:2: the result line for dead key 1 has 1 byte; the blank of its "
                           "base line is at position 3, so it needs 3"}},
-        BadConfiguration{"RepeatedBase", GoodWith(1, "aea ") ,
+        BadConfiguration{"RepeatedBase",
+                         GoodWith(1, "aea "),
                          {"f.txt:1: base character 'a' (0x61) at position 3 repeats position 1; "
                           "only the first can ever be typed",
                           "f.txt:2: the result line for dead key 1 has 3 bytes; the blank of its "
                           "base line is at position 4, so it needs 4"}},
-        BadConfiguration{"Utf8Results", GoodWith(2, "\xC3\xA1\xC3\xA9\xC2\xB4"),
-                         {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " +
-                              kSaveAs1252,
-                          "f.txt:2: the result line for dead key 1 has 6 bytes; the blank of its "
-                          "base line is at position 3, so the bytes after position 3 are "
-                          "ignored"}},
+        BadConfiguration{
+            "Utf8Results",
+            GoodWith(2, "\xC3\xA1\xC3\xA9\xC2\xB4"),
+            {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " + kSaveAs1252,
+             "f.txt:2: the result line for dead key 1 has 6 bytes; the blank of its "
+             "base line is at position 3, so the bytes after position 3 are "
+             "ignored"}},
         // One letter typed in UTF-8 among Windows-1252 ones; Ý´ (DD B4) is no such letter.
-        BadConfiguration{"OneUtf8LetterAmongWindows1252", GoodWith(2, "\xC3\xA1\xE9\xB4"),
-                         {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " +
-                              kSaveAs1252,
-                          "f.txt:2: the result line for dead key 1 has 4 bytes; the blank of its "
-                          "base line is at position 3, so the bytes after position 3 are "
-                          "ignored"}},
-        BadConfiguration{"Windows1252ThatReadsAsUtf8InPlaces",
-                         "eaY \r\n\xE9\xE1\xDD\xB4\r\n" +
-                             Lines({kGoodLines.begin() + 2, kGoodLines.end()}),
-                         {}},
-        BadConfiguration{"ByteOrderMark", GoodWith(1, "\xEF\xBB\xBF" "ae "),
+        BadConfiguration{
+            "OneUtf8LetterAmongWindows1252",
+            GoodWith(2, "\xC3\xA1\xE9\xB4"),
+            {"f.txt:2: the line looks like UTF-8 ('á' as C3 A1 at position 1); " + kSaveAs1252,
+             "f.txt:2: the result line for dead key 1 has 4 bytes; the blank of its "
+             "base line is at position 3, so the bytes after position 3 are "
+             "ignored"}},
+        BadConfiguration{
+            "Windows1252ThatReadsAsUtf8InPlaces",
+            "eaY \r\n\xE9\xE1\xDD\xB4\r\n" + Lines({kGoodLines.begin() + 2, kGoodLines.end()}),
+            {}},
+        BadConfiguration{"ByteOrderMark",
+                         GoodWith(1,
+                                  "\xEF\xBB\xBF"
+                                  "ae "),
                          {"f.txt:1: the line looks like UTF-8 (a byte order mark at position "
-                          "1); " + kSaveAs1252,
+                          "1); " +
+                              kSaveAs1252,
                           "f.txt:2: the result line for dead key 1 has 3 bytes; the blank of its "
                           "base line is at position 6, so it needs 6"}},
-        BadConfiguration{"TooManyEntries", TooManyEntries(),
+        BadConfiguration{"TooManyEntries",
+                         TooManyEntries(),
                          {"f.txt:4: the configuration gives 262 entries; a layout holds at most "
                           "255 (the 256th is on this line)"}},
-        BadConfiguration{"ZeroBytes", GoodWith(1, std::string("a\0 ", 3)) ,
+        BadConfiguration{"ZeroBytes",
+                         GoodWith(1, std::string("a\0 ", 3)),
                          {"f.txt:1: zero byte at position 2; it would move the table's marker "
                           "on the next run"}},
         BadConfiguration{"OneMessagePerLineForEachKind",
-                         GoodWith(1, std::string("aa\0a\0 ", 6)) ,
+                         GoodWith(1, std::string("aa\0a\0 ", 6)),
                          {"f.txt:1: base character 'a' (0x61) at position 2 repeats position 1 "
                           "(and 2 more repeats on this line); only the first can ever be typed",
                           "f.txt:1: zero byte at position 3 (and 1 more zero byte on this line); "
@@ -134,11 +147,12 @@ INSTANTIATE_TEST_SUITE_P(
                           "f.txt:1: base character 'a' (0x61) at position 2 repeats position 1 "
                           "(and 253 more repeats on this line); only the first can ever be "
                           "typed"}},
-        BadConfiguration{"ZeroResult", GoodWith(4, std::string("\0`", 2)),
+        BadConfiguration{"ZeroResult",
+                         GoodWith(4, std::string("\0`", 2)),
                          {"f.txt:4: zero byte at position 1; it would move the table's marker "
                           "on the next run"}},
-        BadConfiguration{"ZeroAfterTheUsedBytesIsHarmless",
-                         GoodWith(3, std::string("a \0", 3)) , {}},
+        BadConfiguration{
+            "ZeroAfterTheUsedBytesIsHarmless", GoodWith(3, std::string("a \0", 3)), {}},
         BadConfiguration{"EndOfFileMarkInsideALine",
                          Lines({"ae ", "\xE1\xE9\xB4"}) + "a\x1A \r\n" + Lines({"\xE0`"}),
                          {"f.txt:3: byte 0x1A at position 2 ends the file; nothing after it is "
@@ -151,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(
                          {"f.txt:9: the file ends after line 9; " + kNeedsTen,
                           "f.txt:10: byte 0x1A at position 1 ends the file; nothing after it is "
                           "read"}},
-        BadConfiguration{"LongLine", GoodWith(1, "ae " + std::string(297, 'x')),
+        BadConfiguration{"LongLine",
+                         GoodWith(1, "ae " + std::string(297, 'x')),
                          {"f.txt:1: the line has 300 bytes; a line holds at most 254 (the "
                           "reader cuts it after 255)"}}),
     [](const ::testing::TestParamInfo<BadConfiguration>& info) { return info.param.name; });

@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "services/text/error.h"
 #include "services/files/files.h"
+#include "services/text/error.h"
 #include "support/memory_host_files.h"
 
 namespace deadkeys {
@@ -31,17 +31,23 @@ TEST_P(SplitConfigLinesTest, FollowsTheLineRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SplitConfigLinesTest,
-    ::testing::Values(
-        Split{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
-        Split{"CrAlone", "ab\rcd\r", {"ab", "cd"}},
-        Split{"CrAndSeveralLf", "ab\r\n\n\ncd", {"ab", "cd"}},
-        Split{"LfAlone", "ab\ncd\n", {"ab\ncd\n"}},
-        Split{"CrAfterLfIsOrdinary", "a\n\rb\rc\r", {"a\n\rb", "c"}},
-        Split{"EmptyLines", "\r\r\nx\r", {"", "", "x"}},
-        Split{"MarkEndsTheFile", "ab\x1A" "cd\r\nef\r", {"ab"}},
-        Split{"MarkAtALineStart", "ab\r\n\x1A" "cd\r", {"ab", ""}},
-        Split{"NoMoreThanAsked", "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r",
-              {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}),
+    ::testing::Values(Split{"CrLf", "ab\r\ncd\r\n", {"ab", "cd"}},
+                      Split{"CrAlone", "ab\rcd\r", {"ab", "cd"}},
+                      Split{"CrAndSeveralLf", "ab\r\n\n\ncd", {"ab", "cd"}},
+                      Split{"LfAlone", "ab\ncd\n", {"ab\ncd\n"}},
+                      Split{"CrAfterLfIsOrdinary", "a\n\rb\rc\r", {"a\n\rb", "c"}},
+                      Split{"EmptyLines", "\r\r\nx\r", {"", "", "x"}},
+                      Split{"MarkEndsTheFile",
+                            "ab\x1A"
+                            "cd\r\nef\r",
+                            {"ab"}},
+                      Split{"MarkAtALineStart",
+                            "ab\r\n\x1A"
+                            "cd\r",
+                            {"ab", ""}},
+                      Split{"NoMoreThanAsked",
+                            "1\r2\r3\r4\r5\r6\r7\r8\r9\r10\r11\r",
+                            {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}}),
     [](const ::testing::TestParamInfo<Split>& info) { return info.param.name; });
 
 TEST(ConfigLinesTest, KeepsTheWholeOfALongLineAndWhereAMarkStood) {

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "support/memory_host_files.h"
 #include "services/text/error.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {
@@ -41,11 +41,14 @@ TEST(ConfigReaderTest, ATextAndAFileReadAlike) {
       {"ten lines", Lines({"ae ", "12x", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n ", "6 "}), true},
       {"a long base line goes on as the next line",
        Lines({std::string(300, 'a') + " ", "1", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}), true},
-      {"a short result line", Lines({"aeiou ", "12", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n ", "6 "}), true},
-      {"0x1A in the last line", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "6\x1A" "7\r",
+      {"a short result line",
+       Lines({"aeiou ", "12", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n ", "6 "}), true},
+      {"0x1A in the last line",
+       Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "6\x1A"
+                                                                       "7\r",
        true},
-      {"0x1A at the start of the last line", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "\x1A",
-       false},
+      {"0x1A at the start of the last line",
+       Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "\x1A", false},
       {"nine lines", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}), false},
       {"line feeds alone", "a \n1 \ni \n3 \no \n4 \nu \n5 \nn \n6 \n", false},
   };

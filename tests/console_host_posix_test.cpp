@@ -22,7 +22,8 @@ TEST(PosixConsoleHostTest, PipesGetATranscriptAndPlainKeys) {
   {
     std::unique_ptr<PosixConsoleHost> host = MakePosixConsoleHost(input[0], output[1]);
     ConsoleHost parts = host->Parts();
-    EXPECT_EQ(parts.keyboard.ReadKey(), (Key{Key::kEraseAll, 0})) << "a pipe has no escape sequences";
+    EXPECT_EQ(parts.keyboard.ReadKey(), (Key{Key::kEraseAll, 0}))
+        << "a pipe has no escape sequences";
     parts.display.EnterGraphicsMode();
     parts.display.FinishRow(ByteString("row"));
     parts.display.EndOfRun({});
@@ -43,7 +44,8 @@ TEST(PosixConsoleHostTest, ATerminalGetsTheGridAndDecodedKeysAndIsGivenBack) {
   termios before{};
   tcgetattr(terminal.follower(), &before);
   {
-    std::unique_ptr<PosixConsoleHost> host = MakePosixConsoleHost(terminal.follower(), terminal.follower());
+    std::unique_ptr<PosixConsoleHost> host =
+        MakePosixConsoleHost(terminal.follower(), terminal.follower());
     ConsoleHost parts = host->Parts();
     terminal.Type("\x1b[D");
     EXPECT_EQ(parts.keyboard.ReadKey(), (Key{Key::kEraseLast, 0}));

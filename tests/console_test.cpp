@@ -23,7 +23,8 @@ class ConsoleTest : public ::testing::Test {
   Console console{display, keyboard, timer};
 };
 
-const ByteString kKeyboardPrompt = Cp437("    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir");
+const ByteString kKeyboardPrompt =
+    Cp437("    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir");
 
 TEST_F(ConsoleTest, TheKeyboardReplyStartsInColumn59) {
   ASSERT_EQ(kKeyboardPrompt.Length(), 56);
@@ -63,7 +64,7 @@ TEST_F(ConsoleTest, ARowFilledTo80MovesOnAtOnceAndTheLineEndMovesAgain) {
   struct Case {
     const char* what;
     int start_row;
-    std::string text;  // printed, then a line end
+    std::string text;   // printed, then a line end
     std::string reply;  // typed at the keyboard prompt instead, when not empty
     int want_row;       // where the cursor stands afterwards
     int full_row;       // the row that was filled to column 80, where it stands afterwards
@@ -122,8 +123,8 @@ TEST_F(ConsoleTest, ZoneGapReachesTheNextZoneOrANewRow) {
   struct Case {
     int column;
     int want_row, want_column;
-  } cases[] = {{1, 1, 15}, {2, 1, 15}, {14, 1, 15}, {15, 1, 29}, {18, 1, 29},
-               {43, 1, 57}, {56, 1, 57}, {57, 2, 1}, {70, 2, 1}};
+  } cases[] = {{1, 1, 15},  {2, 1, 15},  {14, 1, 15}, {15, 1, 29}, {18, 1, 29},
+               {43, 1, 57}, {56, 1, 57}, {57, 2, 1},  {70, 2, 1}};
   for (const Case& c : cases) {
     console.ClearScreen();
     GoToColumn(c.column);
@@ -138,7 +139,9 @@ TEST_F(ConsoleTest, TheLineReaderEditsAndKeepsAtMost255Bytes) {
     std::string keys, want;
   } cases[] = {
       {"ab\bc\r", "ac"},
-      {"abc\x1b" "d\r", "d"},
+      {"abc\x1b"
+       "d\r",
+       "d"},
       {"\b\bx\r", "x"},
       {std::string(300, 'k') + "\r", std::string(255, 'k')},
       {std::string(256, 'k') + "\bz\r", std::string(254, 'k') + "z"},

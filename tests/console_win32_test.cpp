@@ -1,8 +1,7 @@
 // The Windows console host's pieces: the pure mappings everywhere, and the display and the
 // keyboard on a real console (wine gives one inside a terminal; without one they are skipped).
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <chrono>
 #include <optional>
@@ -74,7 +73,8 @@ TEST(ConsoleColourTest, CellsCarryTheGlyphAndTheTextColour) {
 // Input redirected from the null device is no console (the C runtime's isatty says it is a
 // character device, hence a terminal): its keys end at once.
 TEST(StreamKeyboardTest, TheNullDeviceIsNoConsoleAndEndsEveryReply) {
-  HANDLE null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE null = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(null, INVALID_HANDLE_VALUE);
   DWORD mode = 0;
   EXPECT_FALSE(GetConsoleMode(null, &mode));
@@ -88,7 +88,10 @@ TEST(StreamKeyboardTest, APipesBytesAreTheKeys) {
   HANDLE read_end = nullptr, write_end = nullptr;
   ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
   DWORD written = 0;
-  WriteFile(write_end, "1\r\n\x1b" "2\b", 6, &written, nullptr);
+  WriteFile(write_end,
+            "1\r\n\x1b"
+            "2\b",
+            6, &written, nullptr);
   CloseHandle(write_end);
   StreamKeyboard keyboard(read_end);
   const Key expected[] = {{Key::kByte, '1'}, {Key::kEnter},     {Key::kEraseAll},
@@ -113,12 +116,13 @@ TEST(Win32TimerTest, ThePauseLastsItsTicksAndNoMore) {
 class RealConsoleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                        OPEN_EXISTING, 0, nullptr);
-    output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
+    input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+    output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     DWORD mode = 0;
-    if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode)) GTEST_SKIP() << "no console here";
+    if (input == INVALID_HANDLE_VALUE || !GetConsoleMode(output, &mode))
+      GTEST_SKIP() << "no console here";
     GetConsoleMode(input, &input_mode);
     SetConsoleMode(input, 0);
     FlushConsoleInputBuffer(input);
@@ -133,11 +137,12 @@ class RealConsoleTest : public ::testing::Test {
 
   // What the active buffer shows at a cell.
   CHAR_INFO ActiveCell(int row, int column) {
-    HANDLE active = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE active =
+        CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    nullptr, OPEN_EXISTING, 0, nullptr);
     CHAR_INFO cell{};
-    SMALL_RECT region{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1), static_cast<SHORT>(column - 1),
-                      static_cast<SHORT>(row - 1)};
+    SMALL_RECT region{static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1),
+                      static_cast<SHORT>(column - 1), static_cast<SHORT>(row - 1)};
     ReadConsoleOutputW(active, &cell, COORD{1, 1}, COORD{0, 0}, &region);
     CloseHandle(active);
     return cell;
@@ -152,7 +157,8 @@ class RealConsoleTest : public ::testing::Test {
       records.push_back(record);
     }
     DWORD written = 0;
-    ASSERT_TRUE(WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written));
+    ASSERT_TRUE(
+        WriteConsoleInputW(input, records.data(), static_cast<DWORD>(records.size()), &written));
   }
 
   HANDLE input = INVALID_HANDLE_VALUE;
@@ -160,7 +166,8 @@ class RealConsoleTest : public ::testing::Test {
   DWORD input_mode = 0;
 };
 
-KEY_EVENT_RECORD KeyEvent(bool down, WORD virtual_key, wchar_t character, WORD repeat = 1, DWORD state = 0) {
+KEY_EVENT_RECORD KeyEvent(bool down, WORD virtual_key, wchar_t character, WORD repeat = 1,
+                          DWORD state = 0) {
   KEY_EVENT_RECORD event{};
   event.bKeyDown = down;
   event.wRepeatCount = repeat;
@@ -204,8 +211,9 @@ TEST_F(RealConsoleTest, TheEmergencyPathGivesTheConsoleBack) {
   ASSERT_TRUE(SetConsoleMode(input, start_mode));
   DWORD written = 0;
   WriteConsoleOutputCharacterW(output, L"own", 3, COORD{0, 2}, &written);
-  HANDLE grid = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE grid =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   ASSERT_NE(grid, INVALID_HANDLE_VALUE);
   {
     ConsoleState state(input, output);
@@ -249,15 +257,17 @@ TEST_F(RealConsoleTest, KeysTypedAheadAreReadAsTheirKeys) {
   Type({KeyEvent(true, 'A', L'a', 3), KeyEvent(false, 'A', L'a'), KeyEvent(true, VK_SHIFT, 0),
         KeyEvent(true, 'C', 3, 1, LEFT_CTRL_PRESSED), KeyEvent(true, VK_BACK, L'\b'),
         // Alt, 1, 6, 4 on the numeric pad, then Alt released with the character: ñ
-        KeyEvent(true, VK_MENU, 0, 1, LEFT_ALT_PRESSED), KeyEvent(true, VK_NUMPAD1, 0, 1, LEFT_ALT_PRESSED),
-        KeyEvent(true, VK_NUMPAD6, 0, 1, LEFT_ALT_PRESSED), KeyEvent(true, VK_NUMPAD4, 0, 1, LEFT_ALT_PRESSED),
-        KeyEvent(false, VK_MENU, L'\u00f1'), KeyEvent(true, VK_UP, 0, 1, ENHANCED_KEY),
-        KeyEvent(true, VK_ESCAPE, 0x1B), KeyEvent(true, VK_RETURN, L'\r')});
+        KeyEvent(true, VK_MENU, 0, 1, LEFT_ALT_PRESSED),
+        KeyEvent(true, VK_NUMPAD1, 0, 1, LEFT_ALT_PRESSED),
+        KeyEvent(true, VK_NUMPAD6, 0, 1, LEFT_ALT_PRESSED),
+        KeyEvent(true, VK_NUMPAD4, 0, 1, LEFT_ALT_PRESSED), KeyEvent(false, VK_MENU, L'\u00f1'),
+        KeyEvent(true, VK_UP, 0, 1, ENHANCED_KEY), KeyEvent(true, VK_ESCAPE, 0x1B),
+        KeyEvent(true, VK_RETURN, L'\r')});
   std::vector<bool> waits;
   ConsoleKeyboard keyboard(input, [&](bool waiting) { waits.push_back(waiting); });
-  const Key expected[] = {{Key::kByte, 'a'}, {Key::kByte, 'a'}, {Key::kByte, 'a'}, {Key::kByte, 3},
-                          {Key::kEraseLast}, {Key::kByte, 0xA4}, {Key::kByte, 0},  {Key::kEraseAll},
-                          {Key::kEnter}};
+  const Key expected[] = {{Key::kByte, 'a'}, {Key::kByte, 'a'}, {Key::kByte, 'a'},
+                          {Key::kByte, 3},   {Key::kEraseLast}, {Key::kByte, 0xA4},
+                          {Key::kByte, 0},   {Key::kEraseAll},  {Key::kEnter}};
   for (const Key& key : expected) EXPECT_EQ(keyboard.ReadKey(), key);
   EXPECT_TRUE(waits.empty()) << "keys typed ahead need no wait";
 }

@@ -61,8 +61,7 @@ TEST(DriveMapTest, PathsThatCannotBeFoundAreRefused) {
     int error;
   } cases[] = {
       {"missing folder", "/c", "c:\\windows\\fonts\\kbdsp.kbd", kPathNotFound},
-      {"a file where a folder should be", "/c", "c:\\windows\\system\\kbdsp.kbd\\x",
-       kPathNotFound},
+      {"a file where a folder should be", "/c", "c:\\windows\\system\\kbdsp.kbd\\x", kPathNotFound},
       {"missing drive folder", "/d", "c:\\windows\\system\\kbdsp.kbd", kPathNotFound},
       {"parent components are not followed", "/c", "c:\\windows\\..\\..\\etc\\passwd",
        kPathNotFound},

@@ -31,9 +31,9 @@ struct Ending {
   std::string layout;  // "-": none; "/": a folder in its place
   std::string config;  // "-": none
   std::string keys;
-  std::vector<std::string> lasting;  // the message rows, as the screen always showed them
+  std::vector<std::string> lasting;    // the message rows, as the screen always showed them
   std::vector<std::string> explained;  // standard error after the run; {C} is the drive folder
-  GraphicsModeRefusal display{};      // a display that cannot take the graphics mode, and why
+  GraphicsModeRefusal display{};       // a display that cannot take the graphics mode, and why
   bool read_only = false;
   bool no_system_folder = false;
 };
@@ -48,8 +48,10 @@ class EndingExplanationTest : public RunFixture {
     std::filesystem::remove_all(drive.root() / "WINDOWS");
     std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
     if (c.no_system_folder) std::filesystem::remove(drive.root() / "WINDOWS/SYSTEM");
-    if (c.layout == "/") std::filesystem::create_directories(drive.root() / kSpanishLayout);
-    else if (c.layout != "-") drive.Put(kSpanishLayout, c.layout);
+    if (c.layout == "/")
+      std::filesystem::create_directories(drive.root() / kSpanishLayout);
+    else if (c.layout != "-")
+      drive.Put(kSpanishLayout, c.layout);
     if (c.config != "-") drive.Put(kSpanishConfig, c.config);
     if (c.read_only) {
       using std::filesystem::perms;
@@ -90,105 +92,194 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
   const std::string check = "hint: kbdtable check " + config;
   const std::string drive_hint = "hint: --drive-c names the folder that holds WINDOWS/SYSTEM";
   const Ending cases[] = {
-      {"configuration missing", good, "-", "1\r", {kConfigMissing},
+      {"configuration missing",
+       good,
+       "-",
+       "1\r",
+       {kConfigMissing},
        {"deadkeys: the configuration file c:\\windows\\system\\kbdsp.txt was not found: there "
-        "is no " + config + " (in any letter case)",
-        "hint: create " + config + "; to start from the current table: kbdtable export " +
-            layout + " -o " + config}},
-      {"system folder missing", "-", "-", "1\r", {TrapLine(76, "error no previsto")},
+        "is no " +
+            config + " (in any letter case)",
+        "hint: create " + config + "; to start from the current table: kbdtable export " + layout +
+            " -o " + config}},
+      {"system folder missing",
+       "-",
+       "-",
+       "1\r",
+       {TrapLine(76, "error no previsto")},
        {"deadkeys: cannot open c:\\windows\\system\\kbdsp.kbd: there is no folder "
         "{C}/WINDOWS/SYSTEM (drive C is the folder {C})",
         drive_hint},
-       {}, false, true},
-      {"read-only layout", good, CommonConfig(), "1\r", {TrapLine(75, "error no previsto")},
+       {},
+       false,
+       true},
+      {"read-only layout",
+       good,
+       CommonConfig(),
+       "1\r",
+       {TrapLine(75, "error no previsto")},
        {"deadkeys: the layout file " + layout + " may not be written (access denied); " +
             ReadOnlyReason(),
         "hint: make it writable, for instance: " + MakeWritableCommand(layout)},
-       {}, true},
-      {"a folder in the layout's place", "/", CommonConfig(), "1\r",
+       {},
+       true},
+      {"a folder in the layout's place",
+       "/",
+       CommonConfig(),
+       "1\r",
        {TrapLine(75, "error no previsto")},
        {"deadkeys: " + layout + " (c:\\windows\\system\\kbdsp.kbd) is a folder, not a file"}},
-      {"seven lines", good, ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "}), "1\r",
+      {"seven lines",
+       good,
+       ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "}),
+       "1\r",
        {TrapLine(62, "error no previsto")},
-       {"deadkeys: " + config + ": the file ends after line 7; it needs ten, a base line and a "
-        "result line for each of the five dead keys (a line ends at a carriage return)",
+       {"deadkeys: " + config +
+            ": the file ends after line 7; it needs ten, a base line and a "
+            "result line for each of the five dead keys (a line ends at a carriage return)",
         check}},
-      {"0x1A in line 3", good,
-       ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}), "1\r",
+      {"0x1A in line 3",
+       good,
+       ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
+       "1\r",
        {TrapLine(62, "error no previsto")},
-       {"deadkeys: " + config + ": the file ends after line 3; it needs ten, a base line and a "
-        "result line for each of the five dead keys; a byte 0x1A ends the file; nothing after "
-        "it is read",
+       {"deadkeys: " + config +
+            ": the file ends after line 3; it needs ten, a base line and a "
+            "result line for each of the five dead keys; a byte 0x1A ends the file; nothing after "
+            "it is read",
         check}},
-      {"saved with Unix line ends", good, "a \nx \na \nx \na \nx \na \nx \na \nx \n", "1\r",
+      {"saved with Unix line ends",
+       good,
+       "a \nx \na \nx \na \nx \na \nx \na \nx \n",
+       "1\r",
        {TrapLine(62, "error no previsto")},
-       {"deadkeys: " + config + ": the file ends after line 1; it needs ten, a base line and a "
-        "result line for each of the five dead keys; a line feed without a carriage return "
-        "does not end a line; lines must end with CR LF",
+       {"deadkeys: " + config +
+            ": the file ends after line 1; it needs ten, a base line and a "
+            "result line for each of the five dead keys; a line feed without a carriage return "
+            "does not end a line; lines must end with CR LF",
         check}},
-      {"layout too large", good + std::string(40000 - good.size(), 'z'), CommonConfig(), "1\r",
+      {"layout too large",
+       good + std::string(40000 - good.size(), 'z'),
+       CommonConfig(),
+       "1\r",
        {TrapLine(6, "error no previsto")},
-       {"deadkeys: the layout file " + layout + " has 40 000 bytes; a layout file holds at most "
+       {"deadkeys: the layout file " + layout +
+        " has 40 000 bytes; a layout file holds at most "
         "32 767"}},
-      {"reply out of range", good, CommonConfig(), "1e39\r", {TrapLine(6, "error no previsto")},
+      {"reply out of range",
+       good,
+       CommonConfig(),
+       "1e39\r",
+       {TrapLine(6, "error no previsto")},
        {"deadkeys: the reply '1e39' is a number too large to keep; the largest is about "
         "3.4E+38"}},
-      {"more than 255 entries", good, TooManyEntries(), "1\r", {kInvalid + " 2"},
-       {"deadkeys: " + config + ": the configuration gives 256 entries; a layout holds at most "
-        "255",
+      {"more than 255 entries",
+       good,
+       TooManyEntries(),
+       "1\r",
+       {kInvalid + " 2"},
+       {"deadkeys: " + config +
+            ": the configuration gives 256 entries; a layout holds at most "
+            "255",
         check}},
-      {"table too early", "DS" + std::string(30, 'h') + std::string(10, '\0'), CommonConfig(),
-       "1\rs\r", {kInvalid + " 2"},
-       {"deadkeys: " + layout + ": its composition table would start at position 1, too early "
-        "for the dead keys and the size field before it (11 at the earliest)",
+      {"table too early",
+       "DS" + std::string(30, 'h') + std::string(10, '\0'),
+       CommonConfig(),
+       "1\rs\r",
+       {kInvalid + " 2"},
+       {"deadkeys: " + layout +
+            ": its composition table would start at position 1, too early "
+            "for the dead keys and the size field before it (11 at the earliest)",
         "hint: kbdtable show " + layout}},
-      {"window one row short", good, CommonConfig(), "1\r", {kInvalid + " 4"},
+      {"window one row short",
+       good,
+       CommonConfig(),
+       "1\r",
+       {kInvalid + " 4"},
        {"deadkeys: the terminal window is 80 x 23; the screen needs at least 80 x 24 (columns x "
         "rows)"},
        {Cause::kWindowTooSmall, 23, 80, 24, 80}},
-      {"TERM unset", good, CommonConfig(), "1\r", {kInvalid + " 4"},
+      {"TERM unset",
+       good,
+       CommonConfig(),
+       "1\r",
+       {kInvalid + " 4"},
        {"deadkeys: the terminal cannot show the program's screen: TERM is not set"},
        {Cause::kNoTerminalType}},
-      {"TERM dumb", good, CommonConfig(), "1\r", {kInvalid + " 4"},
+      {"TERM dumb",
+       good,
+       CommonConfig(),
+       "1\r",
+       {kInvalid + " 4"},
        {"deadkeys: the terminal cannot show the program's screen: TERM is \"dumb\""},
        {Cause::kDumbTerminal}},
-      {"wrong signature", "MZ" + good.substr(2), CommonConfig(), "1\r",
+      {"wrong signature",
+       "MZ" + good.substr(2),
+       CommonConfig(),
+       "1\r",
        {"    Fichero kbd incorrecto"},
-       {"deadkeys: the layout file " + layout + " does not start with \"DS\" (44 53): its first "
+       {"deadkeys: the layout file " + layout +
+        " does not start with \"DS\" (44 53): its first "
         "two bytes are 4D 5A"}},
-      {"layout created empty by this run", "-", CommonConfig(), "1\r",
+      {"layout created empty by this run",
+       "-",
+       CommonConfig(),
+       "1\r",
        {"    Fichero kbd incorrecto"},
-       {"deadkeys: the layout file " + layout + " did not exist, so this run created it empty, "
-        "as the original program did; an empty file is no layout file",
-        "hint: put the layout file c:\\windows\\system\\kbdsp.kbd at " + layout + " in place of "
-        "the empty one; --drive-c names the folder that holds WINDOWS/SYSTEM"}},
-      {"version question refused", MakeLayout(440), CommonConfig(), "1\rn\r", {kNotCompleted},
-       {"deadkeys: the composition table of " + layout + " starts at position 440, not at 435 "
-        "as in the Spanish layout; the update was not confirmed",
+       {"deadkeys: the layout file " + layout +
+            " did not exist, so this run created it empty, "
+            "as the original program did; an empty file is no layout file",
+        "hint: put the layout file c:\\windows\\system\\kbdsp.kbd at " + layout +
+            " in place of "
+            "the empty one; --drive-c names the folder that holds WINDOWS/SYSTEM"}},
+      {"version question refused",
+       MakeLayout(440),
+       CommonConfig(),
+       "1\rn\r",
+       {kNotCompleted},
+       {"deadkeys: the composition table of " + layout +
+            " starts at position 440, not at 435 "
+            "as in the Spanish layout; the update was not confirmed",
         "hint: kbdtable show " + layout}},
-      {"base line without blank", good,
-       ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}), "1\r",
+      {"base line without blank",
+       good,
+       ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
+       "1\r",
        {"    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
-       {"deadkeys: " + config + " lines 3 and 4: the base line for dead key 2 has no blank; its "
-        "base characters must end with one (the blank stands for the space bar)",
+       {"deadkeys: " + config +
+            " lines 3 and 4: the base line for dead key 2 has no blank; its "
+            "base characters must end with one (the blank stands for the space bar)",
         check}},
-      {"short result line", good,
-       ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}), "1\r",
+      {"short result line",
+       good,
+       ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
+       "1\r",
        {"    Configuración incorrecta en las líneas 9 y 10", kNotCompleted},
-       {"deadkeys: " + config + " lines 9 and 10: the result line for dead key 5 has 2 bytes; "
-        "the blank of its base line is at position 4, so it needs 4",
+       {"deadkeys: " + config +
+            " lines 9 and 10: the result line for dead key 5 has 2 bytes; "
+            "the blank of its base line is at position 4, so it needs 4",
         check}},
-      {"a zero byte the table would take for its marker", good,
-       ConfigText({"aeiou ", "12345 ", "aeiou ", std::string("1\0" "345 ", 6), "aeiou ",
-                   "12345 ", "aeiou ", "12345 ", "ao ", "12 "}),
-       "1\r", {"    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
-       {"deadkeys: " + config + " lines 3 and 4: line 4: zero byte at position 2; it would "
-        "move the table's marker on the next run",
+      {"a zero byte the table would take for its marker",
+       good,
+       ConfigText({"aeiou ", "12345 ", "aeiou ",
+                   std::string("1\0"
+                               "345 ",
+                               6),
+                   "aeiou ", "12345 ", "aeiou ", "12345 ", "ao ", "12 "}),
+       "1\r",
+       {"    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
+       {"deadkeys: " + config +
+            " lines 3 and 4: line 4: zero byte at position 2; it would "
+            "move the table's marker on the next run",
         check}},
-      {"the size field of an early table over a dead key", MakeLayout(18), CommonConfig(),
-       "1\rs\r", {kNotCompleted},
-       {"deadkeys: " + layout + ": the table starts so early that the new size field would "
-        "overwrite a dead key",
+      {"the size field of an early table over a dead key",
+       MakeLayout(18),
+       CommonConfig(),
+       "1\rs\r",
+       {kNotCompleted},
+       {"deadkeys: " + layout +
+            ": the table starts so early that the new size field would "
+            "overwrite a dead key",
         "hint: kbdtable show " + layout}},
       {"no action", good, CommonConfig(), "0\r", {}, {}},
   };

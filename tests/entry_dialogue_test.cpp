@@ -35,9 +35,10 @@ std::vector<std::string> IntroductionThen(std::vector<std::string> rest) {
 
 TEST_F(EntryDialogueTest, ReplyZeroSaysNothingWasDoneAndClosesAfterThePause) {
   EXPECT_EQ(Run("0\r"), 0);
-  EXPECT_EQ(Rows(), IntroductionThen({kPrompt + "0", "", "    No se ha efectuado ninguna acción", "",
-                                      "    Puede cerrar esta pantalla con click en [X]"}));
-  EXPECT_EQ(rows_during_pause, IntroductionThen({kPrompt + "0", "", "    No se ha efectuado ninguna acción"}));
+  EXPECT_EQ(Rows(), IntroductionThen({kPrompt + "0", "", "    No se ha efectuado ninguna acción",
+                                      "", "    Puede cerrar esta pantalla con click en [X]"}));
+  EXPECT_EQ(rows_during_pause,
+            IntroductionThen({kPrompt + "0", "", "    No se ha efectuado ninguna acción"}));
   EXPECT_EQ(timer.waits, std::vector<int>{36});
   EXPECT_EQ(display.entered, 1);
   EXPECT_EQ(display.ended, 1);
@@ -50,7 +51,8 @@ TEST_F(EntryDialogueTest, TheScreenIsDarkGreyOnLightYellowUntilTheEnd) {
   EXPECT_EQ(display.shown.At(3, 5).colour, 8);
   EXPECT_EQ(palette_during_pause[0], 0x37);
   EXPECT_EQ(palette_during_pause[8], 0x38);
-  EXPECT_EQ(display.shown.Registers(), Screen::kDefaultPalette) << "default palette again at the end";
+  EXPECT_EQ(display.shown.Registers(), Screen::kDefaultPalette)
+      << "default palette again at the end";
 }
 
 TEST_F(EntryDialogueTest, RepliesThatAreNoChoiceRedrawTheDialogue) {
@@ -91,7 +93,8 @@ TEST_F(EntryDialogueTest, ADisplayWithoutTheModeEndsAtStageFourOnTheNormalScreen
   EXPECT_EQ(Run("0\r"), 1);
   EXPECT_EQ(display.entered, 0);
   ASSERT_EQ(display.finished_rows.size(), 1u);
-  EXPECT_EQ(display.finished_rows[0].View(), "funci\xA2n no v\xA0lida" + std::string(11, ' ') + " 4");
+  EXPECT_EQ(display.finished_rows[0].View(),
+            "funci\xA2n no v\xA0lida" + std::string(11, ' ') + " 4");
   EXPECT_TRUE(display.lasting_rows.empty()) << "already on the normal screen";
 }
 

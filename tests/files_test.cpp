@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "services/text/error.h"
-#include "support/memory_host_files.h"
-#include "support/faulty_host_files.h"
 #include "support/error_of.h"
+#include "support/faulty_host_files.h"
+#include "support/memory_host_files.h"
 
 namespace deadkeys {
 namespace {
@@ -68,13 +68,20 @@ TEST_F(FilesTest, LinesFollowTheCarriageReturnRules) {
       {"CR and several LF", "ab\r\n\n\ncd\r\n\n", {"ab", "cd"}},
       {"LF alone is an ordinary byte", "ab\ncd\nef\n", {"ab\ncd\nef\n"}},
       {"last line without CR", "ab\r\ncd", {"ab", "cd"}},
-      {"0x1A inside a line ends the file", "ab\r\ncd\x1A" "ef\r\ngh\r\n", {"ab", "cd"}},
-      {"0x1A at the start of a line", "ab\r\n\x1A" "cd\r\n", {"ab"}},
+      {"0x1A inside a line ends the file",
+       "ab\r\ncd\x1A"
+       "ef\r\ngh\r\n",
+       {"ab", "cd"}},
+      {"0x1A at the start of a line",
+       "ab\r\n\x1A"
+       "cd\r\n",
+       {"ab"}},
       {"0x1A among the skipped LFs", "ab\r\n\x1A\ncd\r", {"ab"}},
       {"CR after a collected LF is data", "a\n\rb\r", {"a\n\rb"}},
       {"CR before any byte is an empty line", "\r\rab\r", {"", "", "ab"}},
       {"empty file", "", {}},
-      {"long line cut after 255 bytes", std::string(300, 'x') + "\r",
+      {"long line cut after 255 bytes",
+       std::string(300, 'x') + "\r",
        {std::string(255, 'x'), std::string(45, 'x')}},
       // The CR ends the first read-ahead chunk and its LF starts the next.
       {"line end across read-ahead chunks", filler + "abc\r\nend\r", with_filler({"abc", "end"})},
@@ -124,10 +131,8 @@ TEST_F(FilesTest, EachOperationIsAllowedOnlyInItsModes) {
       {"FileLength of output", [&] { files.FileLength(3); }, 0},
       {"re-opening an open number", [&] { files.OpenFile(FileMode::kInput, 2, kConfig); },
        kFileAlreadyOpen},
-      {"opening number 0", [&] { files.OpenFile(FileMode::kInput, 0, kConfig); },
-       kBadFileNumber},
-      {"opening number 4", [&] { files.OpenFile(FileMode::kInput, 4, kConfig); },
-       kBadFileNumber},
+      {"opening number 0", [&] { files.OpenFile(FileMode::kInput, 0, kConfig); }, kBadFileNumber},
+      {"opening number 4", [&] { files.OpenFile(FileMode::kInput, 4, kConfig); }, kBadFileNumber},
       {"ReadBytes of a negative count", [&] { files.ReadBytes(-1, 1); }, kIllegalFunctionCall},
   };
   for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.step), c.error) << c.what;
@@ -186,8 +191,8 @@ TEST_F(FilesTest, BinaryModeCreatesOnlyWhenTheFileIsMissing) {
        "c:\\windows\\system\\kbdsp.kbd", kAccessDenied, false},
       {"folder in the file's place", [](MemoryHostFiles& h) { h.AddFolder(kLayoutHost); },
        "c:\\windows\\system\\kbdsp.kbd", kAccessDenied, false},
-      {"missing folder", [](MemoryHostFiles&) {}, "c:\\windows\\fonts\\kbdsp.kbd",
-       kPathNotFound, false},
+      {"missing folder", [](MemoryHostFiles&) {}, "c:\\windows\\fonts\\kbdsp.kbd", kPathNotFound,
+       false},
       {"missing file on a protected medium", [](MemoryHostFiles& h) { h.SetWriteProtected(true); },
        "c:\\windows\\system\\kbdsp.kbd", kWriteProtected, true},
   };
@@ -343,7 +348,8 @@ TEST_F(FilesTest, AStagingFileThatCannotBeRemovedIsNamed) {
     ASSERT_EQ(after.size(), before.size() + 1);
     std::string left;
     for (const std::string& name : after) {
-      if (std::find(before.begin(), before.end(), name) == before.end()) left = kSystem + "/" + name;
+      if (std::find(before.begin(), before.end(), name) == before.end())
+        left = kSystem + "/" + name;
     }
     lefts.push_back(left);
     EXPECT_EQ(files.facts().staging_left, lefts) << "each named once";

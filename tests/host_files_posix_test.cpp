@@ -2,13 +2,12 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "services/text/error.h"
 #include "services/files/files.h"
 #include "services/posix/signal_cleanup_posix.h"
+#include "services/text/error.h"
 #include "support/faulty_host_files.h"
 
 namespace deadkeys {
@@ -190,8 +189,8 @@ TEST_F(PosixHostFilesTest, DeniedAccessIsRefusedForAnUnprivilegedUser) {
     };
   });
   if (!results) GTEST_SKIP() << "cannot run as an unprivileged user here";
-  EXPECT_EQ(*results, (std::vector<int>{kAccessDenied, kAccessDenied, kAccessDenied,
-                                        kAccessDenied}));
+  EXPECT_EQ(*results,
+            (std::vector<int>{kAccessDenied, kAccessDenied, kAccessDenied, kAccessDenied}));
   EXPECT_EQ(ReadFile(At("closed") / "file"), "bytes");
   EXPECT_EQ(NamesIn(At("closed")), std::vector<std::string>{"file"});
 }
@@ -224,8 +223,8 @@ TEST_F(PosixHostFilesTest, AWriteProtectedMediumRefusesEveryChange) {
         return got;
       });
   if (!results) GTEST_SKIP() << "cannot mount a file system here";
-  EXPECT_EQ(*results, (std::vector<int>{kWriteProtected, kWriteProtected, kWriteProtected,
-                                        kWriteProtected}));
+  EXPECT_EQ(*results,
+            (std::vector<int>{kWriteProtected, kWriteProtected, kWriteProtected, kWriteProtected}));
 }
 
 TEST_F(PosixHostFilesTest, AFullDiskFailsTheRewriteAndKeepsTheOldFile) {
@@ -282,7 +281,8 @@ TEST_F(PosixHostFilesTest, ARewriteByAnUnprivilegedUserKeepsTheSetIdBits) {
       WriteFile(file, "old", mode);
       HostFiles::Handle handle = -1;
       bool done = as_user.CreateStaging(file, &handle) == kHostOk &&
-                  as_user.Write(handle, "new bytes") == kHostOk && as_user.CommitStaging(handle) == kHostOk;
+                  as_user.Write(handle, "new bytes") == kHostOk &&
+                  as_user.CommitStaging(handle) == kHostOk;
       got.push_back(done && ReadFile(file) == "new bytes" ? static_cast<int>(ModeOf(file)) : -1);
     }
     return got;

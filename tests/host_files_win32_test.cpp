@@ -1,8 +1,7 @@
 #include "services/win32/host_files_win32.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "services/text/error.h"
 #include "services/files/files.h"
+#include "services/text/error.h"
 #include "services/win32/wide_text_win32.h"
 #include "support/faulty_host_files.h"
 #include "support/temp_drive.h"
@@ -71,15 +70,24 @@ TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
     HostStatus number;
   };
   const Case cases[] = {
-      {ERROR_FILE_NOT_FOUND, kFileNotFound},     {ERROR_INVALID_DRIVE, kFileNotFound},
-      {ERROR_PATH_NOT_FOUND, kPathNotFound},     {ERROR_BAD_NETPATH, kPathNotFound},
-      {ERROR_INVALID_NAME, kBadFileName},        {ERROR_ACCESS_DENIED, kAccessDenied},
-      {ERROR_SHARING_VIOLATION, kWriteProtected}, {ERROR_LOCK_VIOLATION, kWriteProtected},
-      {ERROR_WRITE_PROTECT, kWriteProtected},    {ERROR_NOT_READY, kDriveNotReady},
-      {ERROR_CRC, kMediaError},                  {ERROR_WRITE_FAULT, kMediaError},
-      {ERROR_GEN_FAILURE, kDeviceFailure},       {ERROR_DISK_FULL, kDiskFull},
-      {ERROR_HANDLE_DISK_FULL, kDiskFull},       {ERROR_TOO_MANY_OPEN_FILES, kTooManyFiles},
-      {ERROR_NOT_ENOUGH_MEMORY, kOutOfMemory},   {ERROR_INVALID_PARAMETER, kSystemFailure},
+      {ERROR_FILE_NOT_FOUND, kFileNotFound},
+      {ERROR_INVALID_DRIVE, kFileNotFound},
+      {ERROR_PATH_NOT_FOUND, kPathNotFound},
+      {ERROR_BAD_NETPATH, kPathNotFound},
+      {ERROR_INVALID_NAME, kBadFileName},
+      {ERROR_ACCESS_DENIED, kAccessDenied},
+      {ERROR_SHARING_VIOLATION, kWriteProtected},
+      {ERROR_LOCK_VIOLATION, kWriteProtected},
+      {ERROR_WRITE_PROTECT, kWriteProtected},
+      {ERROR_NOT_READY, kDriveNotReady},
+      {ERROR_CRC, kMediaError},
+      {ERROR_WRITE_FAULT, kMediaError},
+      {ERROR_GEN_FAILURE, kDeviceFailure},
+      {ERROR_DISK_FULL, kDiskFull},
+      {ERROR_HANDLE_DISK_FULL, kDiskFull},
+      {ERROR_TOO_MANY_OPEN_FILES, kTooManyFiles},
+      {ERROR_NOT_ENOUGH_MEMORY, kOutOfMemory},
+      {ERROR_INVALID_PARAMETER, kSystemFailure},
   };
   for (const Case& c : cases) EXPECT_EQ(FromWin32Error(c.error), c.number) << "error " << c.error;
 }
@@ -113,8 +121,8 @@ TEST_F(Win32HostFilesTest, TheReadOnlyAttributeRefusesEveryWrite) {
 
 TEST_F(Win32HostFilesTest, AFileInUseElsewhereIsASharingFailure) {
   std::ofstream(Layout(), std::ios::binary) << "old bytes";
-  HANDLE other = CreateFileW(Layout().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE other = CreateFileW(Layout().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
   HostFiles::Handle handle = 0;
   EXPECT_EQ(host.OpenRead(Utf8Path(Layout()), &handle), kWriteProtected);
@@ -193,7 +201,11 @@ TEST_F(Win32HostFilesTest, FolderNamesInAnyLanguage) {
 }
 
 TEST(WideTextTest, UnicodeAndLoneSurrogatesGoThereAndBack) {
-  const std::wstring cases[] = {L"", L"KBDSP.KBD", L"\u00e1\u00f1", L"\u65e5\U0001F600", std::wstring(1, wchar_t(0xD800)) + L"x",
+  const std::wstring cases[] = {L"",
+                                L"KBDSP.KBD",
+                                L"\u00e1\u00f1",
+                                L"\u65e5\U0001F600",
+                                std::wstring(1, wchar_t(0xD800)) + L"x",
                                 L"a" + std::wstring(1, wchar_t(0xDFFF))};
   for (const std::wstring& wide : cases) EXPECT_EQ(WideFromUtf8(Utf8FromWide(wide)), wide);
   EXPECT_EQ(Utf8FromWide(L"\u00e1\U0001F600"), "\xc3\xa1\xf0\x9f\x98\x80");

@@ -6,6 +6,7 @@
 #include <random>
 #include <sstream>
 
+#include "kbdtable/kbdtable_program.h"
 #include "services/host/host_factory.h"
 #include "services/text/error.h"
 #include "support/apply_run.h"
@@ -14,7 +15,6 @@
 #include "support/random_tables.h"
 #include "support/run_fixture.h"
 #include "support/sample_drive.h"
-#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {
@@ -64,8 +64,8 @@ class KbdtableApplyTest : public RunFixture {
   }
 
   // Both ways with the same inputs: the same status and the same file afterwards.
-  void ExpectTheSame(const std::string& layout, const std::string& config, int keyboard,
-                     bool go_on, const std::string& what) {
+  void ExpectTheSame(const std::string& layout, const std::string& config, int keyboard, bool go_on,
+                     const std::string& what) {
     SCOPED_TRACE(what);
     Outcome deadkeys = RunDeadkeys(layout, config, keyboard, go_on);
     Outcome apply = RunApply(layout, config, keyboard, go_on);
@@ -105,12 +105,25 @@ std::string RandomConfiguration(std::mt19937& random) {
     for (int i = size(random); i > 0; --i) bases += static_cast<char>(letter(random));
     for (std::size_t i = 0; i <= bases.size(); ++i) results += static_cast<char>(high(random));
     switch (odds(random)) {
-      case 0: bases += "a"; break;                                 // no blank: refused
-      case 1: results.pop_back(); break;                           // short: refused
-      case 2: results[0] = '\0'; break;                            // zero byte
-      case 3: bases = std::string(120, 'q') + bases; results = std::string(120, '\xE9') + results; break;
-      case 4: bases = "aa" + bases; results = "\xE1\xE1" + results; break;  // repeated base
-      default: break;
+      case 0:
+        bases += "a";
+        break;  // no blank: refused
+      case 1:
+        results.pop_back();
+        break;  // short: refused
+      case 2:
+        results[0] = '\0';
+        break;  // zero byte
+      case 3:
+        bases = std::string(120, 'q') + bases;
+        results = std::string(120, '\xE9') + results;
+        break;
+      case 4:
+        bases = "aa" + bases;
+        results = "\xE1\xE1" + results;
+        break;  // repeated base
+      default:
+        break;
     }
     lines.push_back(bases + " " + (odds(random) == 0 ? "comment" : ""));
     lines.push_back(results);

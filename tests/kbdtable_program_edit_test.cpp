@@ -62,36 +62,42 @@ TEST_F(KbdtableEditTest, ChecksADraftWithTheMessagesAndLinesOfItsBytes) {
   EXPECT_EQ(Run({"check", "--encoding", "utf-8", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}), 1);
   EXPECT_NE(from_bytes.find("/d/BYTES.TXT:3: "), std::string::npos) << from_bytes;
   std::string expected = from_bytes;
-  for (std::size_t at; (at = expected.find("BYTES")) != std::string::npos;) expected.replace(at, 5, "DRAFT");
+  for (std::size_t at; (at = expected.find("BYTES")) != std::string::npos;)
+    expected.replace(at, 5, "DRAFT");
   EXPECT_EQ(out_.str(), expected);
 
   drive_.PutFile("/d/DRAFT.TXT", kDraft);
   EXPECT_EQ(Run({"check", "--encoding=utf-8", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}), 0);
-  EXPECT_EQ(out_.str(), "/d/DRAFT.TXT: no problems found (6 entries)\n"
-                        "/d/KBDSP.KBD: the rewrite leaves the table as it is\n"
-                        "/d/KBDSP.KBD: 452 bytes now, 452 bytes after the rewrite\n");
+  EXPECT_EQ(out_.str(),
+            "/d/DRAFT.TXT: no problems found (6 entries)\n"
+            "/d/KBDSP.KBD: the rewrite leaves the table as it is\n"
+            "/d/KBDSP.KBD: 452 bytes now, 452 bytes after the rewrite\n");
 
   drive_.PutFile("/d/DRAFT.TXT", "a \n\\q\n");
   EXPECT_EQ(Run({"check", "--encoding", "utf-8", "/d/DRAFT.TXT"}), 1);
-  EXPECT_EQ(out_.str(), "/d/DRAFT.TXT:2:1: malformed escape '\\q'; write a backslash as \\\\ and "
-                        "a byte as \\xHH\n");
+  EXPECT_EQ(out_.str(),
+            "/d/DRAFT.TXT:2:1: malformed escape '\\q'; write a backslash as \\\\ and "
+            "a byte as \\xHH\n");
 }
 
 TEST_F(KbdtableEditTest, AppliesAConfigurationAndSaysWhatItWrote) {
   std::string config = "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
   drive_.PutFile("/d/KBDSP.TXT", config);
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
-  EXPECT_EQ(out_.str(), "/d/KBDSP.KBD: rewritten from /d/KBDSP.TXT for the Spanish layout (7 "
-                        "entries, 455 bytes)\n");
+  EXPECT_EQ(out_.str(),
+            "/d/KBDSP.KBD: rewritten from /d/KBDSP.TXT for the Spanish layout (7 "
+            "entries, 455 bytes)\n");
   EXPECT_EQ(err_.str(), "");
-  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"),
-            LayoutFile("\xB4" "a\xB4x\xB4 ` ^ \xA8 ~ ", "\xE1\xFD\xB4`^\xA8~"));
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
+                                                         "a\xB4x\xB4 ` ^ \xA8 ~ ",
+                                                         "\xE1\xFD\xB4`^\xA8~"));
   EXPECT_EQ(drive_.Names("/d"), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
 }
 
 TEST_F(KbdtableEditTest, ADryRunShowsChecksPreviewAndWritesNothing) {
   std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
-  drive_.PutFile("/d/KBDSP.TXT", "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  drive_.PutFile("/d/KBDSP.TXT",
+                 "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
   EXPECT_EQ(Run({"apply", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
   std::string dry_run = out_.str();
   EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
@@ -101,12 +107,16 @@ TEST_F(KbdtableEditTest, ADryRunShowsChecksPreviewAndWritesNothing) {
 
 TEST_F(KbdtableEditTest, WritesWhatCheckOnlyWarnsAboutAndTellsTheWarnings) {
   // The base a repeated: check warns, deadkeys writes it.
-  drive_.PutFile("/d/KBDSP.TXT", "aa \r\n\xE1\xE0\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  drive_.PutFile("/d/KBDSP.TXT",
+                 "aa \r\n\xE1\xE0\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
-  EXPECT_EQ(err_.str(), "/d/KBDSP.TXT:1: base character 'a' (0x61) at position 2 repeats position "
-                        "1; only the first can ever be typed\n");
-  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"),
-            LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xE0\xB4`^\xA8~"));
+  EXPECT_EQ(err_.str(),
+            "/d/KBDSP.TXT:1: base character 'a' (0x61) at position 2 repeats position "
+            "1; only the first can ever be typed\n");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
+                                                         "a\xB4"
+                                                         "a\xB4 ` ^ \xA8 ~ ",
+                                                         "\xE1\xE0\xB4`^\xA8~"));
 }
 
 struct ApplyRefusal {
@@ -117,7 +127,8 @@ struct ApplyRefusal {
   std::string message;  // standard error
 };
 
-class ApplyRefusalTest : public KbdtableFixture, public ::testing::WithParamInterface<ApplyRefusal> {};
+class ApplyRefusalTest : public KbdtableFixture,
+                         public ::testing::WithParamInterface<ApplyRefusal> {};
 
 TEST_P(ApplyRefusalTest, LeavesTheLayoutAsItWas) {
   const ApplyRefusal& c = GetParam();
@@ -137,32 +148,44 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ApplyRefusalTest,
     ::testing::Values(
         ApplyRefusal{"OtherVersion",
-                     LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults, testing::kUsualDeadKeys, 436),
-                     KbdtableFixture::kConfiguration, {},
+                     LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults,
+                                testing::kUsualDeadKeys, 436),
+                     KbdtableFixture::kConfiguration,
+                     {},
                      "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 436, where the "
                      "Spanish layout has it at byte 435 (another version of the file); give "
                      "--other-version to rewrite it anyway\n"},
-        ApplyRefusal{"OtherVersionForTheOtherKeyboard", "", KbdtableFixture::kConfiguration, {"--keyboard", "2"},
+        ApplyRefusal{"OtherVersionForTheOtherKeyboard",
+                     "",
+                     KbdtableFixture::kConfiguration,
+                     {"--keyboard", "2"},
                      "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 435, where the "
                      "Portuguese layout has it at byte 436 (another version of the file); give "
                      "--other-version to rewrite it anyway\n"},
-        ApplyRefusal{"NoBlank", "", "a\r\n\xE1\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", {},
+        ApplyRefusal{"NoBlank",
+                     "",
+                     "a\r\n\xE1\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
+                     {},
                      "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base "
                      "characters must end with one (the blank stands for the space bar)\n"
                      "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: "
                      "lines 1 and 2 do not give one result per base character and the space bar\n"},
-        ApplyRefusal{"NotALayout", "MZ" + LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults).substr(2),
-                     KbdtableFixture::kConfiguration, {},
-                     "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\"; "
-                     "deadkeys refuses it\n"}),
+        ApplyRefusal{
+            "NotALayout",
+            "MZ" + LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults).substr(2),
+            KbdtableFixture::kConfiguration,
+            {},
+            "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\"; "
+            "deadkeys refuses it\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) {
   drive_.PutFile("/d/KBDSP.TXT", kConfiguration);
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 2);
-  EXPECT_EQ(err_.str(), "kbdtable: apply: the keyboard cannot be told from the name /d/OTHER.KBD; "
-                        "give --keyboard 1 (Spanish) or 2 (Portuguese)\n"
-                        "Try 'kbdtable --help'.\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: apply: the keyboard cannot be told from the name /d/OTHER.KBD; "
+            "give --keyboard 1 (Spanish) or 2 (Portuguese)\n"
+            "Try 'kbdtable --help'.\n");
   EXPECT_EQ(Run({"apply", "--keyboard", "1", "/d/KBDSP.TXT", "/d/OTHER.KBD"}), 1);
   EXPECT_EQ(err_.str(), "kbdtable: /d/OTHER.KBD: cannot read: file not found\n");
   EXPECT_FALSE(drive_.HasFile("/d/OTHER.KBD"));

@@ -31,8 +31,9 @@ TEST_F(KbdtableProgramTest, ExportsToStandardOutputOrThroughAStagingFile) {
 TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
   std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.KBD"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: is the layout file itself; the export would "
-                        "overwrite it\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/KBDSP.KBD: is the layout file itself; the export would "
+            "overwrite it\n");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
 }
 
@@ -50,14 +51,18 @@ TEST_F(KbdtableProgramTest, AStagingFileThatCannotBeRemovedIsNamed) {
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), "old");
   std::vector<std::string> names = drive_.Names("/d");
   ASSERT_EQ(names.size(), 3u);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.TXT: cannot write: access denied\n"
-                        "kbdtable: the staging file /d/" + names[2] +
-                            " could not be removed; the file beside it is as it was: remove the "
-                            "staging file by hand\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/KBDSP.TXT: cannot write: access denied\n"
+            "kbdtable: the staging file /d/" +
+                names[2] +
+                " could not be removed; the file beside it is as it was: remove the "
+                "staging file by hand\n");
 }
 
 TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
-  drive_.PutFile("/d/KBDSP.KBD", LayoutFile("\xB4" "a` ^ \xA8 ~ ", "\xE1`^\xA8~"));
+  drive_.PutFile("/d/KBDSP.KBD", LayoutFile("\xB4"
+                                            "a` ^ \xA8 ~ ",
+                                            "\xE1`^\xA8~"));
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD"}), 0);
   EXPECT_EQ(out_.str(), kConfiguration);
   EXPECT_EQ(err_.str(),
@@ -72,10 +77,13 @@ TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
 }
 
 TEST_F(KbdtableProgramTest, ARefusedExportWritesNothing) {
-  drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs + "\x9F" "a", kResults + "x"));
+  drive_.PutFile("/d/KBDSP.KBD", LayoutFile(kPairs + "\x9F"
+                                                     "a",
+                                            kResults + "x"));
   EXPECT_EQ(Run({"export", "/d/KBDSP.KBD", "-o", "/d/KBDSP.TXT"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: cannot export: entry 7 (\xC5\xB8 a): its dead "
-                        "key 0x9F is not one of the five; no configuration can give this table\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/KBDSP.KBD: cannot export: entry 7 (\xC5\xB8 a): its dead "
+            "key 0x9F is not one of the five; no configuration can give this table\n");
   EXPECT_FALSE(drive_.HasFile("/d/KBDSP.TXT"));
 }
 
@@ -104,8 +112,9 @@ TEST_F(KbdtableProgramTest, DrawsACardToStandardOutputOrThroughAStagingFile) {
 
   std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
   EXPECT_EQ(Run({"card", "/d/KBDSP.KBD", "-o", "/d/KBDSP.KBD"}), 1);
-  EXPECT_EQ(err_.str(), "kbdtable: /d/KBDSP.KBD: is the layout file itself; the card would "
-                        "overwrite it\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/KBDSP.KBD: is the layout file itself; the card would "
+            "overwrite it\n");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
 
   drive_.SetSpaceLeft(10);
@@ -131,8 +140,9 @@ TEST_F(KbdtableProgramTest, SourceDateEpochDatesTheCardInsteadOfTheClock) {
   source_date_epoch_ = "yesterday";
   EXPECT_EQ(Run({"card", "/d/KBDSP.KBD"}), 0);
   EXPECT_TRUE(OutHas("<li>Date: 2026-12-22</li>"));
-  EXPECT_EQ(err_.str(), "kbdtable: SOURCE_DATE_EPOCH is not a number of seconds since 1970 "
-                        "(yesterday); the card is dated by the clock instead\n");
+  EXPECT_EQ(err_.str(),
+            "kbdtable: SOURCE_DATE_EPOCH is not a number of seconds since 1970 "
+            "(yesterday); the card is dated by the clock instead\n");
 }
 
 TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
@@ -149,7 +159,8 @@ TEST_F(KbdtableProgramTest, AWrongCommandLineEndsWithStatusTwo) {
 }
 
 TEST_F(KbdtableProgramTest, ChecksAConfigurationAndPreviewsTheRewrite) {
-  drive_.PutFile("/d/KBDSP.TXT", "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
+  drive_.PutFile("/d/KBDSP.TXT",
+                 "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n");
   EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
   EXPECT_EQ(out_.str(),
             "/d/KBDSP.TXT: no problems found (7 entries)\n"

@@ -96,7 +96,8 @@ TEST(PosixKeyboardTest, KeysAlreadyThereAreNotWaitedFor) {
   KeyboardPipe input;
   input.Send("ab");
   std::vector<bool> waits;
-  PosixKeyboard keyboard(input.read_end(), Source::kTerminal, {}, [&](bool w) { waits.push_back(w); });
+  PosixKeyboard keyboard(input.read_end(), Source::kTerminal, {},
+                         [&](bool w) { waits.push_back(w); });
   EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('a'), B('b')}));
   EXPECT_TRUE(waits.empty());
 }

@@ -23,9 +23,16 @@ TEST(PairBuilderTest, OnePairPerBaseCharacterAndOneForTheSpaceBar) {
     const char* what;
     std::string first_line, want_first_group;
   } cases[] = {
-      {"letters, blank, comment", "aei ignored", "\xB4" "a\xB4" "e\xB4" "i\xB4 "},
+      {"letters, blank, comment", "aei ignored",
+       "\xB4"
+       "a\xB4"
+       "e\xB4"
+       "i\xB4 "},
       {"empty line", "", "\xB4 "},
-      {"no blank", "ab", "\xB4" "a\xB4" "b\xB4 "},
+      {"no blank", "ab",
+       "\xB4"
+       "a\xB4"
+       "b\xB4 "},
       {"blank first", " ab", "\xB4 "},
   };
   for (const Case& c : cases) {
@@ -37,7 +44,9 @@ TEST(PairBuilderTest, OnePairPerBaseCharacterAndOneForTheSpaceBar) {
 
 TEST(PairBuilderTest, SameBasesInTwoGroupsGiveSeparatePairsInGroupOrder) {
   ByteString pairs = BuildPairs(kDeadKeys, WithBaseLines({"a ", "a ", "", "", ""}));
-  EXPECT_EQ(pairs.View(), "\xB4" "a\xB4 `a` ^ \xA8 ~ ");
+  EXPECT_EQ(pairs.View(),
+            "\xB4"
+            "a\xB4 `a` ^ \xA8 ~ ");
 }
 
 TEST(PairBuilderTest, ALongLineWithoutBlankGivesAPairPerByte) {
@@ -58,7 +67,8 @@ TEST(PairBuilderTest, TheFirstGroupOutOfStepIsNamed) {
       {"no blank: nothing read for it", {"ab ", "cd", " ", " ", " "}, {3, 0, 1, 1, 1}, 2},
       {"two bad groups: the first", {"ab ", " ", " ", "q", "r"}, {3, 1, 1, 0, 0}, 4},
   };
-  for (const Case& c : cases) EXPECT_EQ(FirstMismatchedGroup(WithBaseLines(c.lines, c.counts)), c.want) << c.what;
+  for (const Case& c : cases)
+    EXPECT_EQ(FirstMismatchedGroup(WithBaseLines(c.lines, c.counts)), c.want) << c.what;
 }
 
 }  // namespace

@@ -44,12 +44,19 @@ TEST(RewritePlanTest, RefusesWhatTheNextRunCouldNotReadBack) {
       {"no signature", "XS" + good.substr(2), FiveGroups(common, results), R::kNoSignature, 0},
       {"table before position 11", "DS" + std::string(6, 'h') + "\0"s + std::string(10, 'h'),
        FiveGroups(common, results), R::kTableTooEarly, 0},
-      {"a group's counts differ", good, FiveGroups(common, {"12345a", "1234", "12345c", "12345d", "12e"}),
-       R::kGroupMismatch, 2},
+      {"a group's counts differ", good,
+       FiveGroups(common, {"12345a", "1234", "12345c", "12345d", "12e"}), R::kGroupMismatch, 2},
       {"a zero base character", good,
-       FiveGroups({"aeiou ", "aeiou ", "ae\0ou "s, "aeiou ", "ao "}, results), R::kTableWouldMove, 3},
+       FiveGroups({"aeiou ", "aeiou ", "ae\0ou "s, "aeiou ", "ao "}, results), R::kTableWouldMove,
+       3},
       {"zero results in two groups: the first is named", good,
-       FiveGroups(common, {"12345a", "1\0" "345b"s, "1\0" "345c"s, "12345d", "12e"}), R::kTableWouldMove, 2},
+       FiveGroups(common, {"12345a",
+                           "1\0"
+                           "345b"s,
+                           "1\0"
+                           "345c"s,
+                           "12345d", "12e"}),
+       R::kTableWouldMove, 2},
       {"a zero result among the last ten bytes", good,
        FiveGroups(common, {"12345a", "12345b", "12345c", "12345d", "1\0e"s}), std::nullopt, 0},
       {"a zero dead key: no line is at fault", zero_dead_key, FiveGroups(common, results),
@@ -75,13 +82,16 @@ TEST(RewritePlanTest, RefusesWhatTheNextRunCouldNotReadBack) {
 TEST(RewritePlanTest, TooManyEntriesAndTooLongAFileAreRefusedBeforeComposing) {
   const std::string many = std::string(60, 'a') + " ";
   const std::string many_results(61, 'r');
-  Configuration big = FiveGroups({many, many, many, many, std::string(11, 'a') + " "},
-                                 {many_results, many_results, many_results, many_results, std::string(12, 'r')});
-  EXPECT_EQ(PlanRewrite(ByteString(MakeLayout(435)), big, 1).refusal->reason, RewriteRefusal::kTooManyEntries);
+  Configuration big =
+      FiveGroups({many, many, many, many, std::string(11, 'a') + " "},
+                 {many_results, many_results, many_results, many_results, std::string(12, 'r')});
+  EXPECT_EQ(PlanRewrite(ByteString(MakeLayout(435)), big, 1).refusal->reason,
+            RewriteRefusal::kTooManyEntries);
 
   const std::string bases = std::string(49, 'a') + " ";
   const std::string fifty(50, 'r');
-  Configuration full = FiveGroups({bases, bases, bases, bases, bases}, {fifty, fifty, fifty, fifty, fifty});
+  Configuration full =
+      FiveGroups({bases, bases, bases, bases, bases}, {fifty, fifty, fifty, fifty, fifty});
   std::string layout = MakeLayout(32767 - 400);
   EXPECT_EQ(PlanRewrite(ByteString(layout), full, 1).refusal->reason, RewriteRefusal::kTooLong);
 }

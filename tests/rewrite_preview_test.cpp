@@ -14,10 +14,16 @@ CompositionTable Table(const std::string& pairs, const std::string& results) {
 }
 
 TEST(RewritePreviewTest, ListsAddedChangedAndRemovedCompositionsInTableOrder) {
-  CompositionTable old_table = Table("\xB4" "a\xB4" "e` ^ \xA8 ~n~ ", "\xE1\xE9`^\xA8\xF1~");
+  CompositionTable old_table = Table(
+      "\xB4"
+      "a\xB4"
+      "e` ^ \xA8 ~n~ ",
+      "\xE1\xE9`^\xA8\xF1~");
   // a changes, e goes, y comes, and a repeated y under acute is never typed.
-  CompositionTable new_table =
-      Table("\xB4" "a\xB4y\xB4y` ^ \xA8 ~n~ ", "\xE0\xFDZ`^\xA8\xF1~");
+  CompositionTable new_table = Table(
+      "\xB4"
+      "a\xB4y\xB4y` ^ \xA8 ~n~ ",
+      "\xE0\xFDZ`^\xA8\xF1~");
   EXPECT_EQ(DescribeCompositionChanges(old_table, new_table, CodePage::kWindows1252),
             (std::vector<std::string>{"changed: \xC2\xB4 a gives \xC3\xA0 (was \xC3\xA1)",
                                       "added:   \xC2\xB4 y gives \xC3\xBD",
@@ -29,7 +35,9 @@ TEST(RewritePreviewTest, ComputesTheFileTheProgramWouldWrite) {
   RewritePreview preview =
       PreviewRewrite(layout, "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", 1);
   ASSERT_TRUE(preview.accepted) << preview.refusal;
-  EXPECT_EQ(preview.new_image.View(), LayoutFile("\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xB4`^\xA8~"));
+  EXPECT_EQ(preview.new_image.View(), LayoutFile("\xB4"
+                                                 "a\xB4 ` ^ \xA8 ~ ",
+                                                 "\xE1\xB4`^\xA8~"));
 }
 
 struct Refusal {
@@ -70,11 +78,12 @@ INSTANTIATE_TEST_SUITE_P(
         Refusal{"TooManyEntries", kLayout, ManyEntries(),
                 "the configuration gives more than 255 entries"},
         // The zero result would stand before the last ten bytes, where the next run looks.
-        Refusal{"ZeroResult", kLayout,
-                std::string("aeiou \r\n") + '\0' +
-                    "2345\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\nabcde \r\n12345~\r\n",
-                "deadkeys refuses the configuration: a zero byte in lines 1 and 2 would stand where "
-                "the next run looks for the table's start"}),
+        Refusal{
+            "ZeroResult", kLayout,
+            std::string("aeiou \r\n") + '\0' +
+                "2345\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\nabcde \r\n12345~\r\n",
+            "deadkeys refuses the configuration: a zero byte in lines 1 and 2 would stand where "
+            "the next run looks for the table's start"}),
     [](const ::testing::TestParamInfo<Refusal>& info) { return info.param.name; });
 
 }  // namespace

@@ -80,8 +80,8 @@ TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWhol
     bool committed = false;
     for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
       HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
-      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) + ", " +
-                   HostCallName(call));
+      SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) +
+                   ", " + HostCallName(call));
       committed = committed || call == HostCall::kCommitStaging;
       LayOutDrive();
       int status = RunSignalledAfterCall(k, signal_number);
@@ -102,7 +102,8 @@ TEST_F(SignalDuringRewriteTest, AWriteOverTheFileSizeLimitFailsAsADiskFull) {
     rlimit limit{100, 100};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 99;
     int run_status = Run("1\r");
-    return LastingRows() == std::vector<std::string>{" 61           error no previsto"} ? run_status : 100;
+    return LastingRows() == std::vector<std::string>{" 61           error no previsto"} ? run_status
+                                                                                        : 100;
   });
   ASSERT_TRUE(WIFEXITED(status)) << "died of the limit's signal, status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 1) << "100: another message than error 61";

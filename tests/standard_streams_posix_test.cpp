@@ -1,5 +1,3 @@
-#include "services/host/standard_streams.h"
-
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,15 +7,17 @@
 #include <string>
 #include <vector>
 
+#include "services/host/standard_streams.h"
 #include "services/posix/console_host_posix.h"
 
 namespace deadkeys {
 namespace {
 
 bool IsNullDevice(int fd) {
-  struct stat opened {}, null_device {};
-  return fstat(fd, &opened) == 0 && stat("/dev/null", &null_device) == 0 && S_ISCHR(opened.st_mode) &&
-         opened.st_rdev == null_device.st_rdev;
+  struct stat opened {
+  }, null_device{};
+  return fstat(fd, &opened) == 0 && stat("/dev/null", &null_device) == 0 &&
+         S_ISCHR(opened.st_mode) && opened.st_rdev == null_device.st_rdev;
 }
 
 // A child started with some of its standard descriptors closed: they are the null device once
@@ -47,8 +47,9 @@ TEST(StandardStreamsTest, ClosedStandardDescriptorsBecomeTheNullDevice) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << status;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "10 + N: descriptor N not the null device; 20: a key came; "
-                                         "142: the keyboard hung";
+    EXPECT_EQ(WEXITSTATUS(status), 0)
+        << "10 + N: descriptor N not the null device; 20: a key came; "
+           "142: the keyboard hung";
   }
 }
 

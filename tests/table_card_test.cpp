@@ -12,8 +12,8 @@
 #include <optional>
 #include <sstream>
 
-#include "support/layout_images.h"
 #include "kbdtable/table_show.h"
+#include "support/layout_images.h"
 
 namespace deadkeys {
 namespace {
@@ -82,8 +82,8 @@ class HtmlReader {
         if (!end) break;
         std::string tag = html_.substr(at_ + 2, *end - at_ - 2);
         if (open.size() < 2 || open.back()->tag != tag) {
-          error_ = "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag +
-                   ">";
+          error_ =
+              "</" + tag + "> at " + std::to_string(at_) + " closes <" + open.back()->tag + ">";
           break;
         }
         open.pop_back();
@@ -318,25 +318,31 @@ TEST_P(CardMatchesShowTest, PanelsCellsAndProblemsAreWhatShowReports) {
   EXPECT_EQ(shown.blocks.empty(), !table.Readable());
 }
 
-
 INSTANTIATE_TEST_SUITE_P(
     Layouts, CardMatchesShowTest,
     ::testing::Values(
         Layout{"KBDSP", "", CodePage::kWindows1252, "KBDSP.KBD"},
         Layout{"KBDPO", "", CodePage::kWindows1252, "KBDPO.KBD"},
         Layout{"KBDSP_850", "", CodePage::kDos850, "KBDSP.KBD"},
-        Layout{"KBDSP_437", "", CodePage::kDos437, "KBDSP.KBD"},
-        Layout{"Full", FullTableLayout()},
+        Layout{"KBDSP_437", "", CodePage::kDos437, "KBDSP.KBD"}, Layout{"Full", FullTableLayout()},
         Layout{"Full_850", FullTableLayout(), CodePage::kDos850},
         // Undefined and invisible results, a foreign dead key, an entry past the count.
-        Layout{"Problems", LayoutFile("\xB4" "a\xB4x\xB4 ` ^ \x9F" "a\xA8 ~ \xA8\xAD~n",
+        Layout{"Problems", LayoutFile("\xB4"
+                                      "a\xB4x\xB4 ` ^ \x9F"
+                                      "a\xA8 ~ \xA8\xAD~n",
                                       "\xE1\x81\xB4`^!\xA8\xA0~", "\xB4`^\xA8~", 435, 9)},
-        Layout{"RepeatedBase", LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xE0\xB4`^\xA8~")},
-        Layout{"RepeatedDeadKey",
-               LayoutFile("\xB4" "a\xB4 ` ^ \xB4 ~ ", "\xE1\xB4`^\xB4~", "\xB4`^\xB4~")},
+        Layout{"RepeatedBase", LayoutFile("\xB4"
+                                          "a\xB4"
+                                          "a\xB4 ` ^ \xA8 ~ ",
+                                          "\xE1\xE0\xB4`^\xA8~")},
+        Layout{"RepeatedDeadKey", LayoutFile("\xB4"
+                                             "a\xB4 ` ^ \xB4 ~ ",
+                                             "\xE1\xB4`^\xB4~", "\xB4`^\xB4~")},
         // Markup characters as bases and results.
         Layout{"Markup", LayoutFile("\xB4<\xB4&` ^\"\xA8'~>", "&<\"'>`", "\xB4`^\xA8~")},
-        Layout{"DeadKeysOfNoAccent", LayoutFile("\x81" "a\x81 \x01 ", "xy!", "\x81\x01^\xA8~")},
+        Layout{"DeadKeysOfNoAccent", LayoutFile("\x81"
+                                                "a\x81 \x01 ",
+                                                "xy!", "\x81\x01^\xA8~")},
         Layout{"NoSignatureNoTable", "MZ" + std::string(40, 'x')}),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
@@ -347,11 +353,14 @@ TEST(TableCardTest, HeadsEachPanelWithTheAccentsGlyphAndName) {
     std::vector<std::string> headings;
   };
   const std::vector<Case> cases = {
-      {"\xB4`^\xA8~", CodePage::kWindows1252,
+      {"\xB4`^\xA8~",
+       CodePage::kWindows1252,
        {"´ acute", "` grave", "^ circumflex", "¨ diaeresis", "~ tilde"}},
-      {"\xEF`^\xF9~", CodePage::kDos850,
+      {"\xEF`^\xF9~",
+       CodePage::kDos850,
        {"´ acute", "` grave", "^ circumflex", "¨ diaeresis", "~ tilde"}},
-      {"\x88\x98'\x81 ", CodePage::kWindows1252,
+      {"\x88\x98'\x81 ",
+       CodePage::kWindows1252,
        {"ˆ circumflex", "˜ tilde", "' 0x27", "0x81", "space 0x20"}},
   };
   for (const Case& c : cases) {
@@ -396,10 +405,12 @@ TEST(TableCardTest, NeedsNothingFromOutsideThePage) {
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->WithTag("script").empty());
   std::vector<const Node*> linking;
-  page->Find([](const Node& node) {
-    return node.attributes.count("src") || node.attributes.count("href") ||
-           node.tag == "link" || node.tag == "img";
-  }, linking);
+  page->Find(
+      [](const Node& node) {
+        return node.attributes.count("src") || node.attributes.count("href") ||
+               node.tag == "link" || node.tag == "img";
+      },
+      linking);
   EXPECT_TRUE(linking.empty());
   const std::string style = page->WithTag("style").at(0)->text;
   EXPECT_EQ(style.find("url("), std::string::npos);
@@ -435,7 +446,7 @@ TEST(TableCardTest, ATitleOrFileNameCannotMakeMarkup) {
 
 TEST(TableCardTest, DatesADayFromSecondsSince1970) {
   const std::vector<std::pair<std::int64_t, std::string>> cases = {
-      {0, "1970-01-01"},          {86399, "1970-01-01"},          {951782400, "2000-02-29"},
+      {0, "1970-01-01"},          {86399, "1970-01-01"},        {951782400, "2000-02-29"},
       {1797940800, "2026-12-22"}, {253402300799, "9999-12-31"},
   };
   for (const auto& [seconds, day] : cases) EXPECT_EQ(CardDate(seconds), day) << seconds;

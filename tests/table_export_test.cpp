@@ -4,8 +4,8 @@
 
 #include <random>
 
-#include "support/layout_images.h"
 #include "kbdtable/rewrite_preview.h"
+#include "support/layout_images.h"
 
 namespace deadkeys {
 namespace {
@@ -24,7 +24,10 @@ std::string Rewritten(const std::string& file, const std::string& configuration)
   return std::string(preview.new_image.View());
 }
 
-const std::string kPairs = "\xB4" "a\xB4" "e\xB4 `a` ^ \xA8u\xA8 ~n~ ";
+const std::string kPairs =
+    "\xB4"
+    "a\xB4"
+    "e\xB4 `a` ^ \xA8u\xA8 ~n~ ";
 const std::string kResults = "\xE1\xE9\xB4\xE0`^\xFC\xA8\xF1~";
 const std::string kConfiguration =
     "ae \r\n\xE1\xE9\xB4\r\na \r\n\xE0`\r\n \r\n^\r\nu \r\n\xFC\xA8\r\nn \r\n\xF1~\r\n";
@@ -40,7 +43,10 @@ TEST(TableExportTest, ATableInTheProgramsOrderComesBackExactly) {
 
 TEST(TableExportTest, ALineFeedEndingAResultLineGetsAByteAfterIt) {
   // Without one the line feed would keep the carriage return from ending the line.
-  std::string file = LayoutFile("\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\n`^\xA8~");
+  std::string file = LayoutFile(
+      "\xB4"
+      "a\xB4 ` ^ \xA8 ~ ",
+      "\xE1\n`^\xA8~");
   ExportResult exported = Export(file);
   ASSERT_TRUE(exported.exported) << exported.refusal;
   EXPECT_EQ(exported.configuration.substr(0, 9), "a \r\n\xE1\n \r\n");
@@ -75,14 +81,23 @@ TEST_P(TableExportDifferencesTest, ExportsTheSameCompositionsAndListsWhatDiffers
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableExportDifferencesTest,
     ::testing::Values(
-        Rebuild{"GroupsOutOfOrder", "` \xB4" "a\xB4 ^ \xA8 ~ ", "`\xE1\xB4^\xA8~",
+        Rebuild{"GroupsOutOfOrder",
+                "` \xB4"
+                "a\xB4 ^ \xA8 ~ ",
+                "`\xE1\xB4^\xA8~",
                 "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
                 {"entry 1 (` <20>) becomes entry 3: the program writes each dead key's entries "
                  "together, in the dead keys' order"}},
-        Rebuild{"SpaceEntryFirst", "\xB4 \xB4" "a` ^ \xA8 ~ ", "\xB4\xE1`^\xA8~",
+        Rebuild{"SpaceEntryFirst",
+                "\xB4 \xB4"
+                "a` ^ \xA8 ~ ",
+                "\xB4\xE1`^\xA8~",
                 "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
                 {"entry 1 (\xC2\xB4 <20>) becomes entry 2: a dead key's space entry comes last"}},
-        Rebuild{"NoSpaceEntry", "\xB4" "a` ^ \xA8 ~ ", "\xE1`^\xA8~",
+        Rebuild{"NoSpaceEntry",
+                "\xB4"
+                "a` ^ \xA8 ~ ",
+                "\xE1`^\xA8~",
                 "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
                 {"entry 2 (\xC2\xB4 <20>) is added: dead key 1 has no space entry, so it gets one "
                  "giving \xC2\xB4 itself",
@@ -111,23 +126,36 @@ const std::string kNoWay = "; no configuration can give this table";
 INSTANTIATE_TEST_SUITE_P(
     Tables, TableExportRefusalTest,
     ::testing::Values(
-        Refused{"ForeignDeadKey", LayoutFile("\xB4 ` ^ \xA8 ~ \x9F" "a", "\xB4`^\xA8~\xE1"),
+        Refused{"ForeignDeadKey",
+                LayoutFile("\xB4 ` ^ \xA8 ~ \x9F"
+                           "a",
+                           "\xB4`^\xA8~\xE1"),
                 "entry 6 (\xC5\xB8 a): its dead key 0x9F is not one of the five" + kNoWay},
         Refused{"SecondBlank", LayoutFile("\xB4 ` \xB4 ^ \xA8 ~ ", "\xB4`x^\xA8~"),
                 "entry 3 (\xC2\xB4 <20>): a second blank base for dead key 1, where a "
-                "configuration gives each dead key one" + kNoWay},
+                "configuration gives each dead key one" +
+                    kNoWay},
         Refused{"ZeroResultInTheLastTenBytes",
                 LayoutFile("\xB4 ` ^ \xA8 ~ ", std::string("\xB4`^\xA8\0", 5)),
                 "entry 5 (~ <20>): its result is a zero byte" + kNoWay},
-        Refused{"EndOfFileByte", LayoutFile("\xB4" "a\xB4\x1A\xB4 ` ^ \xA8 ~ ", "\xE1\xE1\xB4`^\xA8~"),
-                "entry 2 (\xC2\xB4 <1A>): its base character 0x1A would end the configuration file" +
-                    kNoWay},
-        Refused{"CarriageReturnResult", LayoutFile("\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\r`^\xA8~"),
+        Refused{
+            "EndOfFileByte",
+            LayoutFile("\xB4"
+                       "a\xB4\x1A\xB4 ` ^ \xA8 ~ ",
+                       "\xE1\xE1\xB4`^\xA8~"),
+            "entry 2 (\xC2\xB4 <1A>): its base character 0x1A would end the configuration file" +
+                kNoWay},
+        Refused{"CarriageReturnResult",
+                LayoutFile("\xB4"
+                           "a\xB4 ` ^ \xA8 ~ ",
+                           "\xE1\r`^\xA8~"),
                 "entry 2 (\xC2\xB4 <20>): its result is a carriage return, which would end its "
-                "line" + kNoWay},
+                "line" +
+                    kNoWay},
         Refused{"LineFeedStartingALine", LayoutFile("\xB4 `\n` ^ \xA8 ~ ", "\xB4\xE0`^\xA8~"),
                 "entry 2 (` <0A>): its base character is a line feed at the start of a line, "
-                "which the reader skips" + kNoWay},
+                "which the reader skips" +
+                    kNoWay},
         Refused{"CountDisagrees", LayoutFile("\xB4 ` ^ \xA8 ~ ~n", "\xB4`^\xA8~"),
                 "the count (5) disagrees with the pairs the table holds (6)"},
         // deadkeys would take the configuration but refuses to rewrite this layout at all.
@@ -161,7 +189,8 @@ TEST(TableExportTest, AGroupTooLongForOneLineIsRefused) {
   ExportResult exported = Export(LayoutFile(pairs, results, "\xB4\xB4\xB4\xB4\xB4"));
   EXPECT_EQ(exported.refusal,
             "entry 255 (\xC2\xB4 <20>): its line would hold 255 bytes or more, more than the "
-            "reader keeps" + kNoWay);
+            "reader keeps" +
+                kNoWay);
 }
 
 // Tables as the program writes them, of random bytes: those the line rules can carry come back
@@ -176,7 +205,9 @@ TEST(TableExportTest, RandomTablesComeBackByteForByteOrAreRefusedForTheLineRules
       int bases = group_size(random);
       for (int i = 0; i <= bases; ++i) {
         // Mostly letters; now and then any byte, line ends and 0x1A included.
-        int base = i == bases ? ' ' : rare(random) == 0 ? any_byte(random) : 'a' + rare(random) % 26;
+        int base = i == bases          ? ' '
+                   : rare(random) == 0 ? any_byte(random)
+                                       : 'a' + rare(random) % 26;
         if (base == ' ' && i != bases) base = 'b';
         pairs += dead_key;
         pairs += static_cast<char>(base);

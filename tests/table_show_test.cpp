@@ -11,7 +11,10 @@ using testing::LayoutFile;
 
 TEST(TableShowTest, ShowsFactsBlocksAndProblems) {
   // Acute gives an undefined byte for 'x'; a pair of dead key 0x9F; one pair beyond the count.
-  std::string pairs = "\xB4" "a\xB4x\xB4 ` ^ \x9F" "a\xA8 ~ ~n";
+  std::string pairs =
+      "\xB4"
+      "a\xB4x\xB4 ` ^ \x9F"
+      "a\xA8 ~ ~n";
   std::string results = "\xE1\x81\xB4`^!\xA8~";
   std::string file = LayoutFile(pairs, results);
 
@@ -53,7 +56,10 @@ TEST(TableShowTest, ShowsFactsBlocksAndProblems) {
 }
 
 TEST(TableShowTest, ShowsThroughTheChosenCodePage) {
-  std::string file = LayoutFile("\xEF" "a\xEF \x60 ^ \xF9 ~ ", "\xA0\xEF`^\xF9~", "\xEF`^\xF9~");
+  std::string file = LayoutFile(
+      "\xEF"
+      "a\xEF \x60 ^ \xF9 ~ ",
+      "\xA0\xEF`^\xF9~", "\xEF`^\xF9~");
   std::string shown = ShowTable(DecodeCompositionTable(file), "K", CodePage::kDos850);
   EXPECT_NE(shown.find("Dead keys:   ´ ` ^ ¨ ~ (EF 60 5E F9 7E)\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Dead key 1: ´ (0xEF), 2 entries\n  a á     <20> ´\n"), std::string::npos)
@@ -61,7 +67,10 @@ TEST(TableShowTest, ShowsThroughTheChosenCodePage) {
 }
 
 TEST(TableShowTest, ARepeatedDeadKeyGetsNoBlockOfItsOwn) {
-  std::string file = LayoutFile("\xB4" "a\xB4 ` ^ \xB4 ~ ", "\xE1\xB4`^\xB4~", "\xB4`^\xB4~");
+  std::string file = LayoutFile(
+      "\xB4"
+      "a\xB4 ` ^ \xB4 ~ ",
+      "\xE1\xB4`^\xB4~", "\xB4`^\xB4~");
   std::string shown = ShowTable(DecodeCompositionTable(file), "K", CodePage::kWindows1252);
   EXPECT_NE(shown.find("Dead key 1: ´ (0xB4), 3 entries\n"), std::string::npos) << shown;
   EXPECT_NE(shown.find("Dead key 4: ´ (0xB4), the same byte as dead key 1\n"), std::string::npos)
@@ -70,7 +79,11 @@ TEST(TableShowTest, ARepeatedDeadKeyGetsNoBlockOfItsOwn) {
 
 TEST(TableShowTest, ABaseRepeatedWithinAGroupIsAProblem) {
   // Acute 'a' twice: the keyboard finds entry 1, so entry 2 is never typed.
-  std::string file = LayoutFile("\xB4" "a\xB4" "a\xB4 ` ^ \xA8 ~ ", "\xE1\xC1\xB4`^\xA8~");
+  std::string file = LayoutFile(
+      "\xB4"
+      "a\xB4"
+      "a\xB4 ` ^ \xA8 ~ ",
+      "\xE1\xC1\xB4`^\xA8~");
   std::string shown = ShowTable(DecodeCompositionTable(file), "K", CodePage::kWindows1252);
   EXPECT_NE(shown.find("Problems:\n"
                        "  entry 2 (´ a): base character a repeats entry 1 of dead key 1; only "
@@ -80,13 +93,13 @@ TEST(TableShowTest, ABaseRepeatedWithinAGroupIsAProblem) {
 }
 
 TEST(TableShowTest, AFileWithoutATableShowsItsSizeAndWhy) {
-  EXPECT_EQ(ShowTable(DecodeCompositionTable("DS" + std::string(20, 'x')), "K",
-                      CodePage::kWindows1252),
-            "File:        K\n"
-            "Size:        22 bytes\n"
-            "\n"
-            "Problems:\n"
-            "  no composition table: no zero byte marks one far enough into the file\n");
+  EXPECT_EQ(
+      ShowTable(DecodeCompositionTable("DS" + std::string(20, 'x')), "K", CodePage::kWindows1252),
+      "File:        K\n"
+      "Size:        22 bytes\n"
+      "\n"
+      "Problems:\n"
+      "  no composition table: no zero byte marks one far enough into the file\n");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "services/text/cp437.h"
 #include "services/posix/terminal_port_posix.h"
+#include "services/text/cp437.h"
 #include "support/pseudo_terminal.h"
 #include "support/recording_terminal_state.h"
 
@@ -33,7 +33,9 @@ class FakePort : public TerminalPort {
   }
 };
 
-TerminalSettings Xterm(ColourDepth depth = ColourDepth::k256) { return TerminalSettings{"xterm", depth}; }
+TerminalSettings Xterm(ColourDepth depth = ColourDepth::k256) {
+  return TerminalSettings{"xterm", depth};
+}
 
 TEST(TerminalDisplayTest, GraphicsModeNeedsAKnownTerminalOfFullSize) {
   struct Case {
@@ -98,7 +100,8 @@ TEST(TerminalDisplayTest, ChangingARegisterRecoloursWhatIsOnScreen) {
   display.Show(screen);
   ASSERT_EQ(port.log.size(), 4u);
   const std::string& frame = port.log[3];
-  EXPECT_EQ(frame.rfind("\x1b[0;48;2;255;255;170m\x1b[H\x1b[2J", 0), 0u) << "whole window in the new colour";
+  EXPECT_EQ(frame.rfind("\x1b[0;48;2;255;255;170m\x1b[H\x1b[2J", 0), 0u)
+      << "whole window in the new colour";
   EXPECT_NE(frame.find("texto"), std::string::npos) << "old text drawn again on the new background";
 }
 

@@ -11,13 +11,15 @@ constexpr WindowSize kStandardWindow{25, 80};
 
 int Count(const std::string& text, const std::string& part) {
   int count = 0;
-  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+    ++count;
   return count;
 }
 
 GridFrame WithText(int row, int column, std::string_view bytes, std::uint8_t colour = 8) {
   GridFrame frame = GridFrame::Of(Screen());
-  for (char byte : bytes) frame.cells[row - 1][column++ - 1] = Cell{static_cast<std::uint8_t>(byte), colour};
+  for (char byte : bytes)
+    frame.cells[row - 1][column++ - 1] = Cell{static_cast<std::uint8_t>(byte), colour};
   return frame;
 }
 
@@ -117,7 +119,8 @@ TEST(TerminalFrameTest, APaletteChangeRecoloursEverything) {
 
 TEST(TerminalFrameTest, GlyphsAreTheirCodePageCharacters) {
   GridFrame next = WithText(1, 1, std::string("\xa1\x01\x00\xda", 4));
-  std::string out = RenderChanges(GridFrame::Of(Screen()), next, kStandardWindow, ColourDepth::k256);
+  std::string out =
+      RenderChanges(GridFrame::Of(Screen()), next, kStandardWindow, ColourDepth::k256);
   EXPECT_NE(out.find("\xc3\xad\xe2\x98\xba \xe2\x94\x8c"), std::string::npos);
 }
 
@@ -130,7 +133,8 @@ TEST(TerminalFrameTest, ASmallerWindowCutsTheGrid) {
   EXPECT_EQ(Count(out, "\x1b[21;"), 0);
   EXPECT_TRUE(out.ends_with("\x1b[20;60H"));
 
-  out = RenderWholeWindow(WithText(1, 1, std::string(80, 'x')), WindowSize{30, 60}, ColourDepth::k256);
+  out = RenderWholeWindow(WithText(1, 1, std::string(80, 'x')), WindowSize{30, 60},
+                          ColourDepth::k256);
   EXPECT_EQ(Count(out, "x"), 60);
 }
 

@@ -47,7 +47,8 @@ TEST(TerminalSessionTest, RawWhileItLastsAndExactlyAsBeforeAfter) {
     EXPECT_EQ(raw.c_oflag, before.c_oflag) << "output is left as it was";
   }
   EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before));
-  EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "no graphics, nothing to undo";
+  EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "")
+      << "no graphics, nothing to undo";
 }
 
 TEST(TerminalSessionTest, KeysTypedBeforeTheStartAreKept) {
@@ -96,13 +97,15 @@ TEST(TerminalSessionTest, EachChangeIsMadeOnceAndTheEndUndoesThemLastFirst) {
   testing::PseudoTerminal terminal;
   termios before = SettingsOf(terminal.follower());
   TerminalSession session(terminal.follower(), terminal.follower());
-  session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+  session.Apply(
+      {TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
   EXPECT_EQ(terminal.ReadOutput(), "\x1b[?1049h\x1b[?25l") << "in one write";
   session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kRawInput});
   EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "made already";
   session.RestoreAll();
   EXPECT_EQ(terminal.ReadOutput(), kLeaveGraphics);
-  EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before)) << "raw mode, the first change, last";
+  EXPECT_TRUE(SameSettings(SettingsOf(terminal.follower()), before))
+      << "raw mode, the first change, last";
   session.RestoreAll();
   EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "nothing left to undo";
 }
@@ -111,7 +114,8 @@ TEST(TerminalSessionTest, EndingWhileTheGraphicsModeShowsLeavesIt) {
   testing::PseudoTerminal terminal;
   {
     TerminalSession session(terminal.follower(), terminal.follower());
-    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor,
+                   TerminalChange::kColours});
     terminal.ReadOutput();
   }
   EXPECT_EQ(terminal.ReadOutput(), kLeaveGraphics);
@@ -123,18 +127,16 @@ TEST(TerminalSessionTest, HandlersAndIgnoredSignalsAreGivenBack) {
     bool ignored_at_start;
     void (*during)(int);  // nullptr: the session's own handler
   } cases[] = {
-      {SIGHUP, true, SIG_IGN},    // nohup
-      {SIGUSR1, true, SIG_IGN},
-      {SIGTTOU, true, SIG_IGN},   // a job-control shell's background job
-      {SIGTERM, false, nullptr},
-      {SIGUSR2, false, nullptr},
-      {SIGTSTP, false, nullptr},
+      {SIGHUP, true, SIG_IGN},                              // nohup
+      {SIGUSR1, true, SIG_IGN},  {SIGTTOU, true, SIG_IGN},  // a job-control shell's background job
+      {SIGTERM, false, nullptr}, {SIGUSR2, false, nullptr}, {SIGTSTP, false, nullptr},
       {SIGXFSZ, false, SIG_IGN},  // a write over the size limit fails instead
       {SIGPIPE, false, SIG_IGN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
-    struct sigaction start {}, old {}, during {}, after {};
+    struct sigaction start {
+    }, old{}, during{}, after{};
     start.sa_handler = c.ignored_at_start ? SIG_IGN : SIG_DFL;
     sigaction(c.signal_number, &start, &old);
     testing::PseudoTerminal terminal;
@@ -176,7 +178,8 @@ ChildEnd RunChild(Body body) {
     setrlimit(RLIMIT_CORE, &no_core);  // the faults below must not leave core files
     TerminalSession session(terminal.follower(), terminal.follower());
     SetSignalCleanupFile(staging);
-    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor,
+                   TerminalChange::kColours});
     body();
     _exit(1);  // the handler never came back
   }
@@ -223,7 +226,8 @@ TEST(TerminalSessionTest, AStopGivesTheTerminalBackAndAContinueTakesItAgain) {
   if (child == 0) {
     setpgid(0, 0);  // a group with its parent outside, or the stop would be discarded
     TerminalSession session(terminal.follower(), terminal.follower());
-    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+    session.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor,
+                   TerminalChange::kColours});
     session.TakeResize();
     raise(SIGTSTP);
     bool repaint = session.TakeResize();

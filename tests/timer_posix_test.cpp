@@ -30,7 +30,8 @@ TEST(PosixTimerTest, NoTicksIsNoPause) {
 }
 
 TEST(PosixTimerTest, ASignalNeitherShortensNorStretchesThePause) {
-  struct sigaction alarm_action {}, old {};
+  struct sigaction alarm_action {
+  }, old{};
   alarm_action.sa_handler = IgnoreAlarm;  // no SA_RESTART: the sleep is broken off
   sigaction(SIGALRM, &alarm_action, &old);
   int handled = 0;

@@ -50,7 +50,8 @@ TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
 }
 
 TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
-  struct sigaction ignore {}, old {};
+  struct sigaction ignore {
+  }, old{};
   ignore.sa_handler = SIG_IGN;
   sigaction(SIGPIPE, &ignore, &old);  // as the host has it
   close(fds_[0]);

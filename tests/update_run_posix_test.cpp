@@ -1,9 +1,8 @@
 // Whole runs that need POSIX: a user without the right to write the layout.
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
@@ -24,7 +23,8 @@ int RunAsUnprivilegedChild(const std::function<int()>& run) {
   pid_t child = fork();
   if (child == 0) {
     constexpr uid_t kNobody = 65534;
-    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
       _exit(99);
     }
     _exit(run());
@@ -41,8 +41,9 @@ TEST_F(UpdateRunPosixTest, ALayoutTheUserMayNotWriteIsRefusedAtStageOne) {
   drive.Put(kSpanishConfig, CommonConfig());
   namespace fs = std::filesystem;
   for (const char* folder : {"", "WINDOWS", "WINDOWS/SYSTEM"}) {
-    fs::permissions(drive.root() / folder, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                                               fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(drive.root() / folder, fs::perms::owner_all | fs::perms::group_read |
+                                               fs::perms::group_exec | fs::perms::others_read |
+                                               fs::perms::others_exec);
   }
   if (geteuid() != 0) GTEST_SKIP() << "needs root to hand the files to another user";
   // The files stay root's, readable by all: the unprivileged user may read but not write.

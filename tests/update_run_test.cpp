@@ -7,13 +7,13 @@
 #include <sstream>
 #include <string>
 
+#include "kbdtable/kbdtable_program.h"
 #include "run/ending_explanation.h"
-#include "services/text/error.h"
 #include "services/host/host_factory.h"
+#include "services/text/error.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/run_fixture.h"
-#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 namespace {
@@ -61,27 +61,29 @@ TEST_F(UpdateRunTest, SpanishUpdateRewritesTheLayoutAndShowsTheCompletionScreen)
   EXPECT_EQ(drive.Read(kSpanishConfig), CommonConfig());
 
   std::vector<std::string> pause(rows_during_pause.begin() + 9, rows_during_pause.end());
-  EXPECT_EQ(pause, (std::vector<std::string>{
-                       kPrompt + "1",
-                       "",
-                       "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado",
-                       "",
-                       "    según la configuración en: c:\\windows\\system\\kbdsp.txt",
-                       "",
-                       "    Esta pantalla debe cerrarse en dos segundos",
-                       "",
-                       "",
-                       "    deadkeys " DEADKEYS_VERSION,
-                       "",
-                       "",
-                       "    Entradas de composición: 27",
-                       "",
-                       "",
-                   }));
+  EXPECT_EQ(pause,
+            (std::vector<std::string>{
+                kPrompt + "1",
+                "",
+                "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado",
+                "",
+                "    según la configuración en: c:\\windows\\system\\kbdsp.txt",
+                "",
+                "    Esta pantalla debe cerrarse en dos segundos",
+                "",
+                "",
+                "    deadkeys " DEADKEYS_VERSION,
+                "",
+                "",
+                "    Entradas de composición: 27",
+                "",
+                "",
+            }));
   // The closing line comes on row 24 and its line end scrolls the screen by one.
   EXPECT_EQ(Row(23), kClosing);
   EXPECT_EQ(Row(21), "    Entradas de composición: 27");
-  EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+  EXPECT_EQ(Row(11),
+            "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
   EXPECT_EQ(Row(24), "");
   EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
 }
@@ -92,7 +94,8 @@ TEST_F(UpdateRunTest, PortugueseUpdateNamesItsOwnFiles) {
   drive.Put(kPortugueseConfig, CommonConfig());
   EXPECT_EQ(Run("  2\r"), 0);
   EXPECT_EQ(drive.Read(kPortugueseLayout), ExpectedCommonUpdate(old, 436, 2));
-  EXPECT_EQ(rows_during_pause[11], "    Terminado. El fichero c:\\windows\\system\\kbdpo.kbd ha sido actualizado");
+  EXPECT_EQ(rows_during_pause[11],
+            "    Terminado. El fichero c:\\windows\\system\\kbdpo.kbd ha sido actualizado");
   EXPECT_EQ(rows_during_pause[13], "    según la configuración en: c:\\windows\\system\\kbdpo.txt");
 }
 
@@ -118,8 +121,8 @@ TEST_F(UpdateRunTest, NamesAreMatchedWithoutRegardToCase) {
 // exit status 1, and the files as given.
 struct Refusal {
   const char* what;
-  std::string layout;       // "-" for no layout file
-  std::string config;       // "-" for no configuration file
+  std::string layout;  // "-" for no layout file
+  std::string config;  // "-" for no configuration file
   std::string keys;
   std::vector<std::string> want_rows;  // from row 11 on
   std::string want_layout_after;       // "=" for unchanged
@@ -132,14 +135,16 @@ struct Refusal {
 // error, with the drive folder written "D".
 std::pair<int, std::string> ApplyOnDrive(const TempDrive& drive, bool other_version) {
   std::string root = drive.root().string();
-  std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig, root + "/" + kSpanishLayout};
+  std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig,
+                                        root + "/" + kSpanishLayout};
   if (other_version) arguments.push_back("--other-version");
   std::unique_ptr<HostFiles> files = MakeHostFiles();
   std::ostringstream out, err;
   KbdtableHost host{*files, out, err};
   int status = RunKbdtable(arguments, host);
   std::string said = err.str();
-  for (std::size_t at; (at = said.find(root)) != std::string::npos;) said.replace(at, root.size(), "D");
+  for (std::size_t at; (at = said.find(root)) != std::string::npos;)
+    said.replace(at, root.size(), "D");
   return {status, said};
 }
 
@@ -153,7 +158,8 @@ const std::string kNoRewrite = kApplyLayout + "no rewrite: ";
 const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: file not found";
 const std::string kNotDs = kNoRewrite + "the file does not start with \"DS\"; deadkeys refuses it";
 const std::string kTooFewLines = kNoRewrite + "the configuration has fewer than ten lines";
-const std::string kOtherVersion = kNoRewrite + "the table starts at byte 440, where the Spanish layout "
+const std::string kOtherVersion = kNoRewrite +
+                                  "the table starts at byte 440, where the Spanish layout "
                                   "has it at byte 435 (another version of the file); give "
                                   "--other-version to rewrite it anyway";
 std::string Mismatch(const char* lines) {
@@ -169,55 +175,146 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
   const std::string good = MakeLayout(435);
   const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
   Refusal cases[] = {
-      {"layout missing: created empty, then refused", "-", CommonConfig(), "1\r", {kWrongFile}, "",
+      {"layout missing: created empty, then refused",
+       "-",
+       CommonConfig(),
+       "1\r",
+       {kWrongFile},
+       "",
        kApplyLayout + "cannot read: file not found"},
-      {"both missing", "-", "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "",
+      {"both missing",
+       "-",
+       "-",
+       "1\r",
+       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
+       "",
        kApplyLayout + "cannot read: file not found"},
-      {"configuration missing", good, "-", "1\r", {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "=",
+      {"configuration missing",
+       good,
+       "-",
+       "1\r",
+       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
+       "=",
        kNoConfig},
       {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
-      {"wrong signature, no configuration", "XS" + good.substr(2), "-", "1\r",
-       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"}, "=", kNoConfig},
+      {"wrong signature, no configuration",
+       "XS" + good.substr(2),
+       "-",
+       "1\r",
+       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
+       "=",
+       kNoConfig},
       {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
-      {"over 32767 bytes", good + std::string(32768 - good.size(), 'z'), CommonConfig(), "1\r",
-       {TrapLine(6, "error no previsto")}, "=",
+      {"over 32767 bytes",
+       good + std::string(32768 - good.size(), 'z'),
+       CommonConfig(),
+       "1\r",
+       {TrapLine(6, "error no previsto")},
+       "=",
        kNoRewrite + "the file is larger than 32767 bytes; deadkeys cannot read it"},
-      {"seven lines", good, seven_lines, "1\r", {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
-      {"0x1A in line 3", good, ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
-       "1\r", {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
-      {"LF-only lines", good, "a \nx \na \nx \na \nx \na \nx \na \nx \n", "1\r",
-       {TrapLine(62, "error no previsto")}, "=", kTooFewLines},
-      {"version question: S", MakeLayout(440), CommonConfig(), "1\rS\r", {"", kQuestion + "S", "", kNotCompleted}, "=",
+      {"seven lines",
+       good,
+       seven_lines,
+       "1\r",
+       {TrapLine(62, "error no previsto")},
+       "=",
+       kTooFewLines},
+      {"0x1A in line 3",
+       good,
+       ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
+       "1\r",
+       {TrapLine(62, "error no previsto")},
+       "=",
+       kTooFewLines},
+      {"LF-only lines",
+       good,
+       "a \nx \na \nx \na \nx \na \nx \na \nx \n",
+       "1\r",
+       {TrapLine(62, "error no previsto")},
+       "=",
+       kTooFewLines},
+      {"version question: S",
+       MakeLayout(440),
+       CommonConfig(),
+       "1\rS\r",
+       {"", kQuestion + "S", "", kNotCompleted},
+       "=",
        kOtherVersion},
-      {"version question: s and a blank", MakeLayout(440), CommonConfig(), "1\rs \r",
-       {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted}, "=", kOtherVersion},
-      {"version question: sí", MakeLayout(440), CommonConfig(), "1\rs\xA1\r",
-       {"", kQuestion + "sí", "", kNotCompleted}, "=", kOtherVersion},
-      {"zeros only at the end: start 1, then s", "DS" + std::string(30, 'h') + std::string(10, '\0'),
-       CommonConfig(), "1\rs\r", {"", kQuestion + "s", kInvalidAtStage2}, "=",
+      {"version question: s and a blank",
+       MakeLayout(440),
+       CommonConfig(),
+       "1\rs \r",
+       {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted},
+       "=",
+       kOtherVersion},
+      {"version question: sí",
+       MakeLayout(440),
+       CommonConfig(),
+       "1\rs\xA1\r",
+       {"", kQuestion + "sí", "", kNotCompleted},
+       "=",
+       kOtherVersion},
+      {"zeros only at the end: start 1, then s",
+       "DS" + std::string(30, 'h') + std::string(10, '\0'),
+       CommonConfig(),
+       "1\rs\r",
+       {"", kQuestion + "s", kInvalidAtStage2},
+       "=",
        kNoRewrite + "no composition table: no zero byte marks one far enough into the file"},
-      {"base line without blank", good, ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "=", Mismatch("3 and 4")},
-      {"short result line", good, ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted}, "=", Mismatch("9 and 10")},
-      {"256 entries", good,
-       ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
-                   std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
-                   std::string(11, 'a') + " ", std::string(12, 'r')}),
-       "1\r", {kInvalidAtStage2}, "=", kNoRewrite + "the configuration gives more than 255 entries"},
+      {"base line without blank",
+       good,
+       ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
+       "=",
+       Mismatch("3 and 4")},
+      {"short result line",
+       good,
+       ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted},
+       "=",
+       Mismatch("9 and 10")},
+      {"256 entries",
+       good,
+       ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ",
+                   std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
+                   std::string(60, 'a') + " ", std::string(61, 'r'), std::string(11, 'a') + " ",
+                   std::string(12, 'r')}),
+       "1\r",
+       {kInvalidAtStage2},
+       "=",
+       kNoRewrite + "the configuration gives more than 255 entries"},
       // The next run would find the table elsewhere, or other dead keys.
-      {"zero byte in a result line", good,
+      {"zero byte in a result line",
+       good,
        ConfigText({"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
-                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted}, "=", ZeroByte("3 and 4")},
-      {"zero byte in a base line", good,
-       ConfigText({"a\0" "eiou "s, "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
-                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"}),
-       "1\r", {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted}, "=", ZeroByte("1 and 2")},
-      {"size field of an early table over two dead keys", MakeLayout(18), CommonConfig(), "1\rs\r",
-       {"", kQuestion + "s", "", kNotCompleted}, "=",
-       kNoRewrite + "deadkeys refuses the rewrite: the table starts so early that the new size field "
-                    "would overwrite a dead key"},
+                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ",
+                   "\xE3\xF5~"}),
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
+       "=",
+       ZeroByte("3 and 4")},
+      {"zero byte in a base line",
+       good,
+       ConfigText({"a\0"
+                   "eiou "s,
+                   "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
+                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ",
+                   "\xE3\xF5~"}),
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted},
+       "=",
+       ZeroByte("1 and 2")},
+      {"size field of an early table over two dead keys",
+       MakeLayout(18),
+       CommonConfig(),
+       "1\rs\r",
+       {"", kQuestion + "s", "", kNotCompleted},
+       "=",
+       kNoRewrite +
+           "deadkeys refuses the rewrite: the table starts so early that the new size field "
+           "would overwrite a dead key"},
   };
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.what);
@@ -294,7 +391,8 @@ TEST_F(UpdateRunTest, AcceptedVersionQuestionRewritesFromTheFoundStart) {
     EXPECT_EQ(drive.Read(kSpanishLayout), want);
     // The completion lines reach row 24 and scroll the question up to row 11.
     EXPECT_EQ(rows_during_pause[10], kQuestion + c.reply);
-    EXPECT_EQ(rows_during_pause[12], "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+    EXPECT_EQ(rows_during_pause[12],
+              "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
   }
 }
 
@@ -327,9 +425,10 @@ TEST_F(UpdateRunTest, AReadOnlyLayoutIsRefusedAtStageOneEvenForRoot) {
   std::string old = MakeLayout(435);
   drive.Put(kSpanishLayout, old);
   drive.Put(kSpanishConfig, CommonConfig());
-  std::filesystem::permissions(drive.root() / kSpanishLayout, std::filesystem::perms::owner_read |
-                                                                  std::filesystem::perms::group_read |
-                                                                  std::filesystem::perms::others_read);
+  std::filesystem::permissions(drive.root() / kSpanishLayout,
+                               std::filesystem::perms::owner_read |
+                                   std::filesystem::perms::group_read |
+                                   std::filesystem::perms::others_read);
   EXPECT_EQ(Run("1\r"), 1);
   EXPECT_EQ(Row(11), TrapLine(75, "error no previsto"));
   EXPECT_EQ(drive.Read(kSpanishLayout), old);
@@ -367,7 +466,8 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
     if (faulty.Committed()) {
       // Once the new file is in place the update has happened, whatever fails after it.
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(Row(11), "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
+      EXPECT_EQ(Row(11),
+                "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
       EXPECT_TRUE(LastingRows().empty());
       std::vector<std::string> explained = ExplainEnding(ending);
       ASSERT_EQ(explained.size(), 1u);

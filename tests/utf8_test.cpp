@@ -24,7 +24,10 @@ TEST(Utf8Test, DecodesWellFormedCharactersAndRefusesTheRest) {
       {"past U+10FFFF", "\xF4\x90\x80\x80", 0xFFFD, 1},
       {"cut short", "\xE2\x82", 0xFFFD, 1},
       {"lone continuation", "\x80", 0xFFFD, 1},
-      {"broken by ASCII", "\xC3" "a", 0xFFFD, 1},
+      {"broken by ASCII",
+       "\xC3"
+       "a",
+       0xFFFD, 1},
   };
   for (const Case& c : cases) {
     std::size_t i = 0;
@@ -34,7 +37,8 @@ TEST(Utf8Test, DecodesWellFormedCharactersAndRefusesTheRest) {
 }
 
 TEST(Utf8Test, EncodingComesBackWhole) {
-  for (char32_t character : {U'a', U'í', U'€', char32_t{0x1F600}, char32_t{0x7FF}, char32_t{0x800}}) {
+  for (char32_t character :
+       {U'a', U'í', U'€', char32_t{0x1F600}, char32_t{0x7FF}, char32_t{0x800}}) {
     std::string text;
     AppendUtf8(text, character);
     std::size_t i = 0;

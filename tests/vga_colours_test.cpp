@@ -14,7 +14,7 @@ TEST(VgaColoursTest, RegistersGiveTheirColourInBothForms) {
     const char* colour_256;
   } cases[] = {
       {0x37, {255, 255, 170}, 229, "38;2;255;255;170", "38;5;229"},  // the light yellow background
-      {0x38, {85, 85, 85}, 240, "38;2;85;85;85", "38;5;240"},        // dark grey: the ramp is nearer
+      {0x38, {85, 85, 85}, 240, "38;2;85;85;85", "38;5;240"},  // dark grey: the ramp is nearer
       {0x00, {0, 0, 0}, 16, "38;2;0;0;0", "38;5;16"},
       {0x3F, {255, 255, 255}, 231, "38;2;255;255;255", "38;5;231"},
       {0x14, {170, 85, 0}, 130, "38;2;170;85;0", "38;5;130"},  // brown: low green, high red

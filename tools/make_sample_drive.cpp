@@ -40,8 +40,8 @@ struct Language {
   std::string_view file_stem;  // KBDSP / KBDPO
   std::string_view code;       // stored in the header
   std::uint16_t locale_id;
-  std::string_view name;       // Windows-1252
-  int table_start;             // 1-based position of the first composition entry
+  std::string_view name;  // Windows-1252
+  int table_start;        // 1-based position of the first composition entry
   std::vector<KeyRow> keys;
   std::vector<DeadKey> dead_keys;
 };
@@ -59,11 +59,11 @@ constexpr int kTrailingBytesNotSearched = 10;
 constexpr int kSizeFieldBias = 28;
 
 std::vector<Composition> AcuteCompositions(bool with_cedilla) {
-  std::vector<Composition> list = {{'a', 0xE1}, {'e', 0xE9}, {'i', 0xED}, {'o', 0xF3},
-                                   {'u', 0xFA}, {'y', 0xFD}};
+  std::vector<Composition> list = {{'a', 0xE1}, {'e', 0xE9}, {'i', 0xED},
+                                   {'o', 0xF3}, {'u', 0xFA}, {'y', 0xFD}};
   if (with_cedilla) list.push_back({'c', 0xE7});
-  for (Composition upper : std::vector<Composition>{{'A', 0xC1}, {'E', 0xC9}, {'I', 0xCD},
-                                                    {'O', 0xD3}, {'U', 0xDA}, {'Y', 0xDD}}) {
+  for (Composition upper : std::vector<Composition>{
+           {'A', 0xC1}, {'E', 0xC9}, {'I', 0xCD}, {'O', 0xD3}, {'U', 0xDA}, {'Y', 0xDD}}) {
     list.push_back(upper);
   }
   if (with_cedilla) list.push_back({'C', 0xC7});
@@ -76,14 +76,40 @@ std::vector<DeadKey> DeadKeys(bool with_cedilla) {
   return {
       {kAcute, AcuteCompositions(with_cedilla)},
       {kGrave,
-       {{'a', 0xE0}, {'e', 0xE8}, {'i', 0xEC}, {'o', 0xF2}, {'u', 0xF9},
-        {'A', 0xC0}, {'E', 0xC8}, {'I', 0xCC}, {'O', 0xD2}, {'U', 0xD9}}},
+       {{'a', 0xE0},
+        {'e', 0xE8},
+        {'i', 0xEC},
+        {'o', 0xF2},
+        {'u', 0xF9},
+        {'A', 0xC0},
+        {'E', 0xC8},
+        {'I', 0xCC},
+        {'O', 0xD2},
+        {'U', 0xD9}}},
       {kCircumflex,
-       {{'a', 0xE2}, {'e', 0xEA}, {'i', 0xEE}, {'o', 0xF4}, {'u', 0xFB},
-        {'A', 0xC2}, {'E', 0xCA}, {'I', 0xCE}, {'O', 0xD4}, {'U', 0xDB}}},
+       {{'a', 0xE2},
+        {'e', 0xEA},
+        {'i', 0xEE},
+        {'o', 0xF4},
+        {'u', 0xFB},
+        {'A', 0xC2},
+        {'E', 0xCA},
+        {'I', 0xCE},
+        {'O', 0xD4},
+        {'U', 0xDB}}},
       {kDiaeresis,
-       {{'a', 0xE4}, {'e', 0xEB}, {'i', 0xEF}, {'o', 0xF6}, {'u', 0xFC}, {'y', 0xFF},
-        {'A', 0xC4}, {'E', 0xCB}, {'I', 0xCF}, {'O', 0xD6}, {'U', 0xDC}, {'Y', 0x9F}}},
+       {{'a', 0xE4},
+        {'e', 0xEB},
+        {'i', 0xEF},
+        {'o', 0xF6},
+        {'u', 0xFC},
+        {'y', 0xFF},
+        {'A', 0xC4},
+        {'E', 0xCB},
+        {'I', 0xCF},
+        {'O', 0xD6},
+        {'U', 0xDC},
+        {'Y', 0x9F}}},
       {kTilde, {{'a', 0xE3}, {'o', 0xF5}, {'n', 0xF1}, {'A', 0xC3}, {'O', 0xD5}, {'N', 0xD1}}},
   };
 }
@@ -111,14 +137,17 @@ std::vector<KeyRow> CommonKeys() {
 std::vector<KeyRow> SpanishKeys() {
   std::vector<KeyRow> keys = CommonKeys();
   const std::vector<KeyRow> own = {
-      {0x29, 0xBA, 0xAA, '\\'}, {0x02, '1', '!', '|'},    {0x03, '2', '"', '@'},
-      {0x04, '3', 0xB7, '#'},   {0x05, '4', '$', kTilde}, {0x06, '5', '%', 0x00},
-      {0x07, '6', '&', 0xAC},   {0x08, '7', '/', 0x00},   {0x09, '8', '(', 0x00},
-      {0x0A, '9', ')', 0x00},   {0x0B, '0', '=', 0x00},   {0x0C, '\'', '?', 0x00},
-      {0x0D, 0xA1, 0xBF, 0x00}, {0x1A, kGrave, kCircumflex, '['},
-      {0x1B, '+', '*', ']'},    {0x27, 0xF1, 0xD1, 0x00}, {0x28, kAcute, kDiaeresis, '{'},
-      {0x2B, 0xE7, 0xC7, '}'},  {0x56, '<', '>', 0x00},   {0x33, ',', ';', 0x00},
-      {0x34, '.', ':', 0x00},   {0x35, '-', '_', 0x00},
+      {0x29, 0xBA, 0xAA, '\\'},        {0x02, '1', '!', '|'},
+      {0x03, '2', '"', '@'},           {0x04, '3', 0xB7, '#'},
+      {0x05, '4', '$', kTilde},        {0x06, '5', '%', 0x00},
+      {0x07, '6', '&', 0xAC},          {0x08, '7', '/', 0x00},
+      {0x09, '8', '(', 0x00},          {0x0A, '9', ')', 0x00},
+      {0x0B, '0', '=', 0x00},          {0x0C, '\'', '?', 0x00},
+      {0x0D, 0xA1, 0xBF, 0x00},        {0x1A, kGrave, kCircumflex, '['},
+      {0x1B, '+', '*', ']'},           {0x27, 0xF1, 0xD1, 0x00},
+      {0x28, kAcute, kDiaeresis, '{'}, {0x2B, 0xE7, 0xC7, '}'},
+      {0x56, '<', '>', 0x00},          {0x33, ',', ';', 0x00},
+      {0x34, '.', ':', 0x00},          {0x35, '-', '_', 0x00},
   };
   keys.insert(keys.end(), own.begin(), own.end());
   return keys;
@@ -127,14 +156,14 @@ std::vector<KeyRow> SpanishKeys() {
 std::vector<KeyRow> PortugueseKeys() {
   std::vector<KeyRow> keys = CommonKeys();
   const std::vector<KeyRow> own = {
-      {0x29, '\\', '|', 0x00},  {0x02, '1', '!', 0x00},   {0x03, '2', '"', '@'},
-      {0x04, '3', '#', 0xA3},   {0x05, '4', '$', 0xA7},   {0x06, '5', '%', 0x80},
-      {0x07, '6', '&', 0x00},   {0x08, '7', '/', '{'},    {0x09, '8', '(', '['},
-      {0x0A, '9', ')', ']'},    {0x0B, '0', '=', '}'},    {0x0C, '\'', '?', 0x00},
-      {0x0D, 0xAB, 0xBB, 0x00}, {0x1A, '+', '*', kDiaeresis},
-      {0x1B, kAcute, kGrave, 0x00}, {0x27, 0xE7, 0xC7, 0x00}, {0x28, 0xBA, 0xAA, 0x00},
-      {0x2B, kTilde, kCircumflex, 0x00}, {0x56, '<', '>', 0x00}, {0x33, ',', ';', 0x00},
-      {0x34, '.', ':', 0x00},   {0x35, '-', '_', 0x00},
+      {0x29, '\\', '|', 0x00},  {0x02, '1', '!', 0x00},       {0x03, '2', '"', '@'},
+      {0x04, '3', '#', 0xA3},   {0x05, '4', '$', 0xA7},       {0x06, '5', '%', 0x80},
+      {0x07, '6', '&', 0x00},   {0x08, '7', '/', '{'},        {0x09, '8', '(', '['},
+      {0x0A, '9', ')', ']'},    {0x0B, '0', '=', '}'},        {0x0C, '\'', '?', 0x00},
+      {0x0D, 0xAB, 0xBB, 0x00}, {0x1A, '+', '*', kDiaeresis}, {0x1B, kAcute, kGrave, 0x00},
+      {0x27, 0xE7, 0xC7, 0x00}, {0x28, 0xBA, 0xAA, 0x00},     {0x2B, kTilde, kCircumflex, 0x00},
+      {0x56, '<', '>', 0x00},   {0x33, ',', ';', 0x00},       {0x34, '.', ':', 0x00},
+      {0x35, '-', '_', 0x00},
   };
   keys.insert(keys.end(), own.begin(), own.end());
   return keys;
@@ -142,7 +171,10 @@ std::vector<KeyRow> PortugueseKeys() {
 
 std::vector<Language> Languages() {
   return {
-      {"KBDSP", "SP", 0x040A, "Espa\xF1ol (Espa\xF1" "a)", 435, SpanishKeys(), DeadKeys(false)},
+      {"KBDSP", "SP", 0x040A,
+       "Espa\xF1ol (Espa\xF1"
+       "a)",
+       435, SpanishKeys(), DeadKeys(false)},
       {"KBDPO", "PO", 0x0816, "Portugu\xEAs (Portugal)", 436, PortugueseKeys(), DeadKeys(true)},
   };
 }
@@ -165,8 +197,8 @@ Bytes KeyTable(const std::vector<KeyRow>& keys) {
   Bytes table(kScanCodes * 4, '\0');
   for (const KeyRow& key : keys) {
     std::uint8_t flags = 0;
-    const bool letter = (key.normal >= 'a' && key.normal <= 'z') || key.normal == 0xF1 ||
-                        key.normal == 0xE7;
+    const bool letter =
+        (key.normal >= 'a' && key.normal <= 'z') || key.normal == 0xF1 || key.normal == 0xE7;
     if (letter) flags |= 0x01;
     if (IsDeadKeyByte(key.normal)) flags |= 0x02;
     if (IsDeadKeyByte(key.shift)) flags |= 0x04;

@@ -23,8 +23,7 @@ std::string Hex(unsigned char byte) {
 }  // namespace
 
 std::string TooFewLines(int lines_found) {
-  std::string needed =
-      "it needs ten, a base line and a result line for each of the five dead keys";
+  std::string needed = "it needs ten, a base line and a result line for each of the five dead keys";
   if (lines_found == 0) return "the file holds no lines; " + needed;
   return "the file ends after line " + Number(lines_found) + "; " + needed;
 }

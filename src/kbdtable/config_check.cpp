@@ -7,10 +7,10 @@
 #include "config/config_problems.h"
 #include "config/configuration.h"
 #include "config/utf8_look.h"
+#include "kbdtable/config_lines.h"
 #include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "services/text/cp437.h"
-#include "kbdtable/config_lines.h"
 
 namespace deadkeys {
 
@@ -110,16 +110,16 @@ class Checker {
       }
     }
     if (repeats == 0) return;
-    Report(line_number, first_repeat + MoreOnTheLine(repeats, "repeat", "repeats") +
-                            "; " + config_problem::OnlyTheFirstIsTyped());
+    Report(line_number, first_repeat + MoreOnTheLine(repeats, "repeat", "repeats") + "; " +
+                            config_problem::OnlyTheFirstIsTyped());
   }
 
   void ReportZeroBytes(int line_number, std::string_view used) {
     std::size_t first = used.find('\0');
     if (first == std::string_view::npos) return;
     std::size_t zeros = static_cast<std::size_t>(std::count(used.begin(), used.end(), '\0'));
-    Report(line_number, config_problem::ZeroByte(
-                            first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
+    Report(line_number,
+           config_problem::ZeroByte(first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
   }
 
   // " (and 3 more repeats on this line)" when a problem occurs more than once on a line.

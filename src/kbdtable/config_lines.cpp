@@ -24,7 +24,8 @@ std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line
     uncarried.push_back({0, LineRuleFault::kLeadingLineFeed});
   }
   for (std::size_t at = 1;;) {
-    TextLine read = NextTextLine(std::string_view(written).substr(at), std::string_view::npos, false);
+    TextLine read =
+        NextTextLine(std::string_view(written).substr(at), std::string_view::npos, false);
     std::size_t stop = at - 1 + read.length;  // in the line
     if (read.end == TextLine::kEndOfBytes) {
       // The carriage return after the line was taken as an ordinary byte.
@@ -32,8 +33,9 @@ std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line
       break;
     }
     if (stop >= line.size()) break;
-    uncarried.push_back({stop, read.end == TextLine::kEndOfFileMark ? LineRuleFault::kEndOfFileMark
-                                                                    : LineRuleFault::kCarriageReturn});
+    uncarried.push_back({stop, read.end == TextLine::kEndOfFileMark
+                                   ? LineRuleFault::kEndOfFileMark
+                                   : LineRuleFault::kCarriageReturn});
     // What follows the stop is read as if the line went on, to find every byte at fault.
     at = stop + 2;
   }

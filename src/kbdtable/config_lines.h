@@ -15,7 +15,7 @@ namespace deadkeys {
 inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
 
 struct ConfigLine {
-  int number = 0;      // 1-based, as an editor counts them
+  int number = 0;          // 1-based, as an editor counts them
   std::string_view bytes;  // the whole line, without its line end, in the text it came from
   std::optional<int> end_of_file_mark;  // 1-based position of a 0x1A that ended the file here
 
@@ -27,10 +27,10 @@ struct ConfigLine {
 
 // The ways a byte can fail to come back as it stands from a line written with CR LF after it.
 enum class LineRuleFault {
-  kEndOfFileMark,    // 0x1A ends the file
-  kCarriageReturn,   // not right after a line feed, it ends the line
-  kLeadingLineFeed,  // skipped as part of the previous line's end
-  kTrailingLineFeed, // keeps the carriage return after it from ending the line
+  kEndOfFileMark,     // 0x1A ends the file
+  kCarriageReturn,    // not right after a line feed, it ends the line
+  kLeadingLineFeed,   // skipped as part of the previous line's end
+  kTrailingLineFeed,  // keeps the carriage return after it from ending the line
 };
 
 struct UncarriedByte {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "kbdtable/kbdtable_program.h"
 #include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
-#include "kbdtable/kbdtable_program.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> arguments = deadkeys::StartHostProgram(argc, argv);

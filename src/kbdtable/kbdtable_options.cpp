@@ -49,13 +49,20 @@ const std::vector<OwnedOption>& OwnedOptions() {
 
 std::string CommandName(KbdtableCommand command) {
   switch (command) {
-    case KbdtableCommand::kShow: return "show";
-    case KbdtableCommand::kExport: return "export";
-    case KbdtableCommand::kCheck: return "check";
-    case KbdtableCommand::kCard: return "card";
-    case KbdtableCommand::kEncode: return "encode";
-    case KbdtableCommand::kApply: return "apply";
-    default: return "";
+    case KbdtableCommand::kShow:
+      return "show";
+    case KbdtableCommand::kExport:
+      return "export";
+    case KbdtableCommand::kCheck:
+      return "check";
+    case KbdtableCommand::kCard:
+      return "card";
+    case KbdtableCommand::kEncode:
+      return "encode";
+    case KbdtableCommand::kApply:
+      return "apply";
+    default:
+      return "";
   }
 }
 

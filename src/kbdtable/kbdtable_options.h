@@ -24,9 +24,9 @@ struct KbdtableOptions {
   std::optional<std::string> title;   // card's --title
   CodePage code_page = CodePage::kWindows1252;
   TextEncoding encoding = TextEncoding::kCodePage;  // export's output, check's input
-  std::optional<int> keyboard;  // apply's --keyboard: 1 or 2
-  bool dry_run = false;         // apply's --dry-run
-  bool other_version = false;   // apply's --other-version
+  std::optional<int> keyboard;                      // apply's --keyboard: 1 or 2
+  bool dry_run = false;                             // apply's --dry-run
+  bool other_version = false;                       // apply's --other-version
 };
 
 struct ParsedCommandLine {

@@ -5,14 +5,9 @@
 #include <optional>
 #include <string_view>
 
-#include "services/files/file_notices.h"
-#include "services/files/staging_commit.h"
-#include "services/host/exit_status.h"
-#include "services/text/error.h"
+#include "config/config_reader.h"
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
-#include "config/config_reader.h"
-#include "layout/known_layouts.h"
 #include "kbdtable/config_lines.h"
 #include "kbdtable/kbdtable_options.h"
 #include "kbdtable/rewrite_preview.h"
@@ -20,6 +15,11 @@
 #include "kbdtable/table_export.h"
 #include "kbdtable/table_show.h"
 #include "kbdtable/utf8_draft.h"
+#include "layout/known_layouts.h"
+#include "services/files/file_notices.h"
+#include "services/files/staging_commit.h"
+#include "services/host/exit_status.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 
@@ -45,13 +45,20 @@ class Kbdtable {
 
   int Run() {
     switch (options_.command) {
-      case KbdtableCommand::kShow: return Show();
-      case KbdtableCommand::kExport: return Export();
-      case KbdtableCommand::kCheck: return Check();
-      case KbdtableCommand::kCard: return Card();
-      case KbdtableCommand::kEncode: return Encode();
-      case KbdtableCommand::kApply: return Apply();
-      default: return kExitBadOptions;
+      case KbdtableCommand::kShow:
+        return Show();
+      case KbdtableCommand::kExport:
+        return Export();
+      case KbdtableCommand::kCheck:
+        return Check();
+      case KbdtableCommand::kCard:
+        return Card();
+      case KbdtableCommand::kEncode:
+        return Encode();
+      case KbdtableCommand::kApply:
+        return Apply();
+      default:
+        return kExitBadOptions;
     }
   }
 
@@ -115,7 +122,8 @@ class Kbdtable {
   // A UTF-8 draft is read whole: its lines end where deadkeys' do not, and it is encoded whole.
   std::optional<std::string> ReadDraft(const std::string& path) {
     std::int64_t size = 0;
-    return Read(path, [](std::string_view) { return false; }, &size);
+    return Read(
+        path, [](std::string_view) { return false; }, &size);
   }
 
   int Show() {
@@ -173,8 +181,9 @@ class Kbdtable {
       return kExitFailed;
     }
     if (!exported.differences.empty()) {
-      Error(path, "the table cannot be rebuilt exactly; the exported configuration gives the "
-                  "same compositions in the order deadkeys writes them, with these differences:");
+      Error(path,
+            "the table cannot be rebuilt exactly; the exported configuration gives the "
+            "same compositions in the order deadkeys writes them, with these differences:");
       for (const std::string& difference : exported.differences) {
         host_.err << "  " << difference << "\n";
       }
@@ -255,8 +264,8 @@ class Kbdtable {
   }
 
   // Whether the configuration has no problems; each one it has goes to report.
-  bool ReportProblems(const std::string& config_path, const std::string& text,
-                      std::ostream& report, bool say_when_none) {
+  bool ReportProblems(const std::string& config_path, const std::string& text, std::ostream& report,
+                      bool say_when_none) {
     std::vector<CheckMessage> messages = CheckConfigurationFile(text, options_.code_page);
     std::string lines;  // one write for all: a configuration can have hundreds
     for (const CheckMessage& message : messages) {
@@ -302,9 +311,9 @@ class Kbdtable {
     }
     if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitFailed;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
-    host_.out << layout_path << ": rewritten from " << config_path << " for the "
-              << keyboard.name << " layout (" << written.entry_count << " entries, "
-              << preview.new_image.Length() << " bytes)\n";
+    host_.out << layout_path << ": rewritten from " << config_path << " for the " << keyboard.name
+              << " layout (" << written.entry_count << " entries, " << preview.new_image.Length()
+              << " bytes)\n";
     return kExitDone;
   }
 
@@ -321,8 +330,9 @@ class Kbdtable {
     if (SameTableBytes(layout, rewritten)) {
       host_.out << layout_path << ": the rewrite leaves the table as it is\n";
     } else if (changes.empty()) {
-      host_.out << layout_path << ": the rewrite changes no composition, only the table's order "
-                                  "or its entries that are never typed\n";
+      host_.out << layout_path
+                << ": the rewrite changes no composition, only the table's order "
+                   "or its entries that are never typed\n";
     } else {
       host_.out << layout_path << ": the rewrite would change " << changes.size()
                 << (changes.size() == 1 ? " entry:\n" : " entries:\n");

@@ -4,12 +4,12 @@
 #include <utility>
 #include <vector>
 
+#include "config/config_reader.h"
+#include "kbdtable/table_show.h"
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
-#include "config/config_reader.h"
 #include "services/text/code_pages.h"
-#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 
@@ -76,8 +76,9 @@ std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusa
     case RewriteRefusal::kNoSignature:
     case RewriteRefusal::kTableTooEarly: {
       // The decoded layout has found the same by the same rules; it words it.
-      TableProblemKind kind = refusal.reason == RewriteRefusal::kNoSignature ? TableProblemKind::kNoSignature
-                                                                              : TableProblemKind::kNoTable;
+      TableProblemKind kind = refusal.reason == RewriteRefusal::kNoSignature
+                                  ? TableProblemKind::kNoSignature
+                                  : TableProblemKind::kNoTable;
       return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
     }
     case RewriteRefusal::kGroupMismatch:
@@ -112,8 +113,8 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
     return preview;
   }
   if (version_check && layout.table_start != version_check->table_start) {
-    preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) + ", where the " +
-                      version_check->name + " layout has it at byte " +
+    preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) +
+                      ", where the " + version_check->name + " layout has it at byte " +
                       std::to_string(version_check->table_start) +
                       " (another version of the file); give --other-version to rewrite it anyway";
     return preview;
@@ -134,8 +135,10 @@ std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_
   std::vector<Typed> old_typed = TypedCompositions(old_table);
   std::vector<Typed> new_typed = TypedCompositions(new_table);
   // The typed composition an entry gives, or nothing when an earlier entry has its keys.
-  auto typed_by = [](const std::vector<Typed>& typed, const CompositionTable& table, std::size_t i) {
-    const Typed* found = table.entries[i].result ? FindTyped(typed, KeyOf(table.entries[i])) : nullptr;
+  auto typed_by = [](const std::vector<Typed>& typed, const CompositionTable& table,
+                     std::size_t i) {
+    const Typed* found =
+        table.entries[i].result ? FindTyped(typed, KeyOf(table.entries[i])) : nullptr;
     return found && found->entry == i ? found : nullptr;
   };
   std::vector<std::string> changes;
@@ -158,7 +161,8 @@ std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_
   for (std::size_t i = 0; i < old_table.entries.size(); ++i) {
     const Typed* typed = typed_by(old_typed, old_table, i);
     if (!typed || FindTyped(new_typed, typed->key)) continue;
-    std::string line = ChangeLine("removed: ", old_table.entries[i], " (gave ", typed->result, code_page);
+    std::string line =
+        ChangeLine("removed: ", old_table.entries[i], " (gave ", typed->result, code_page);
     line += ')';
     changes.push_back(std::move(line));
   }
@@ -168,7 +172,8 @@ std::vector<std::string> DescribeCompositionChanges(const CompositionTable& old_
 bool SameTableBytes(const CompositionTable& a, const CompositionTable& b) {
   auto table_bytes = [](const CompositionTable& table) {
     // From the count on; the 0-based offset of its 1-based position.
-    return table.image.View().substr(static_cast<std::size_t>(TablePositions{table.table_start}.Count() - 1));
+    return table.image.View().substr(
+        static_cast<std::size_t>(TablePositions{table.table_start}.Count() - 1));
   };
   return a.Readable() && b.Readable() && a.table_start == b.table_start &&
          table_bytes(a) == table_bytes(b);

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdtable/composition_table.h"
 #include "layout/known_layouts.h"
 #include "services/text/code_pages.h"
-#include "kbdtable/composition_table.h"
 
 namespace deadkeys {
 

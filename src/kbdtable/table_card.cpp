@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/text/utf8.h"
 #include "kbdtable/table_blocks.h"
 #include "kbdtable/table_show.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 
@@ -88,11 +88,21 @@ void AppendEscaped(std::string& html, std::string_view text) {
   for (std::size_t i = 0; i < text.size();) {
     char32_t character = DecodeUtf8(text, i);
     switch (character) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
+      case '&':
+        html += "&amp;";
+        break;
+      case '<':
+        html += "&lt;";
+        break;
+      case '>':
+        html += "&gt;";
+        break;
+      case '"':
+        html += "&quot;";
+        break;
+      case '\'':
+        html += "&#39;";
+        break;
       default: {
         bool control = character < 0x20 || (character >= 0x7F && character < 0xA0);
         AppendUtf8(html, control ? U'\uFFFD' : character);
@@ -125,12 +135,20 @@ std::string ByteElement(const std::string& role, CodePage code_page, unsigned ch
 
 std::optional<std::string> AccentName(CodePage code_page, unsigned char byte) {
   switch (CodePageCharacter(code_page, byte).value_or(0)) {
-    case U'\u00B4': return "acute";
-    case U'`': return "grave";
-    case U'^': case U'\u02C6': return "circumflex";
-    case U'\u00A8': return "diaeresis";
-    case U'~': case U'\u02DC': return "tilde";
-    default: return std::nullopt;
+    case U'\u00B4':
+      return "acute";
+    case U'`':
+      return "grave";
+    case U'^':
+    case U'\u02C6':
+      return "circumflex";
+    case U'\u00A8':
+      return "diaeresis";
+    case U'~':
+    case U'\u02DC':
+      return "tilde";
+    default:
+      return std::nullopt;
   }
 }
 
@@ -144,7 +162,8 @@ std::string PanelHeading(const TableBlock& block, std::size_t cells, CodePage co
   // A byte without a visible character already shows its value as its glyph.
   bool glyph_is_hex = !VisibleCharacter(code_page, block.dead_key) && block.dead_key != ' ';
   std::string name = accent ? *accent : glyph_is_hex ? "" : HexByte(block.dead_key);
-  if (block.group == 0) name += (name.empty() ? "" : ", ") + std::string("not one of the dead keys");
+  if (block.group == 0)
+    name += (name.empty() ? "" : ", ") + std::string("not one of the dead keys");
   if (!name.empty()) heading += " " + Element("span", "name", Escaped(name));
   if (block.same_as == 0) {
     heading += " " + Element("span", "count", Counted(cells, "entry", "entries"));
@@ -169,8 +188,10 @@ std::string Panel(const TableBlock& block, CodePage code_page) {
                      "The same byte as dead key " + std::to_string(block.same_as) +
                          "; the keyboard finds its entries there.");
   } else if (block.group == 0) {
-    panel += Element("p", "note", "No key types this byte as a dead key: these pairs are "
-                                  "never reached.") + "\n";
+    panel += Element("p", "note",
+                     "No key types this byte as a dead key: these pairs are "
+                     "never reached.") +
+             "\n";
   }
   if (count > 0) panel += Element("ol", "cells", "\n" + cells);
   return Element("section", "panel", panel + "\n") + "\n";
@@ -187,8 +208,7 @@ int RoomyRows(const std::vector<TableBlock>& blocks) {
   return rows;
 }
 
-std::string Header(const CompositionTable& table, const CardHeading& heading,
-                   CodePage code_page) {
+std::string Header(const CompositionTable& table, const CardHeading& heading, CodePage code_page) {
   std::vector<std::string> facts;
   if (table.Readable()) {
     facts.push_back("Table start: position " + std::to_string(table.table_start) +
@@ -202,8 +222,10 @@ std::string Header(const CompositionTable& table, const CardHeading& heading,
   std::string header = "\n" + Element("h1", "title", Escaped(heading.title)) + "\n" +
                        Element("ul", "facts", list) + "\n";
   if (table.Readable()) {
-    header += Element("p", "how", "Type the dead key, then the key shown small in a box: you get "
-                                  "the large character of that box.") + "\n";
+    header += Element("p", "how",
+                      "Type the dead key, then the key shown small in a box: you get "
+                      "the large character of that box.") +
+              "\n";
   }
   return "<header>" + header + "</header>\n";
 }
@@ -221,9 +243,10 @@ std::string Notes(const CompositionTable& table, CodePage code_page) {
   std::string notes;
   if (!uncovered.empty()) {
     notes += "<h2>Not covered by the count</h2>\n" +
-             Element("p", "explain", "The count (" + std::to_string(table.entry_count) +
-                                  ") ends the table before these entries; they have no result "
-                                  "and the keyboard never reads them.") +
+             Element("p", "explain",
+                     "The count (" + std::to_string(table.entry_count) +
+                         ") ends the table before these entries; they have no result "
+                         "and the keyboard never reads them.") +
              "\n" + Element("ul", "uncovered", "\n" + uncovered) + "\n";
   }
   if (!problems.empty()) {
@@ -242,8 +265,10 @@ std::string CardPage(const CompositionTable& table, const CardHeading& heading,
   std::string page =
       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
       "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<meta name=\"generator\" content=\"kbdtable " DEADKEYS_VERSION "\">\n"
-      "<title>" + title + ": dead keys</title>\n<style>" + kStyle + "</style>\n</head>\n";
+      "<meta name=\"generator\" content=\"kbdtable " DEADKEYS_VERSION
+      "\">\n"
+      "<title>" +
+      title + ": dead keys</title>\n<style>" + kStyle + "</style>\n</head>\n";
   std::vector<TableBlock> blocks;
   if (table.Readable()) blocks = TableBlocks(table);
   page += RoomyRows(blocks) > kMostRoomyRows ? "<body class=\"dense\">\n" : "<body>\n";

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/text/code_pages.h"
 #include "kbdtable/composition_table.h"
+#include "services/text/code_pages.h"
 
 namespace deadkeys {
 
@@ -18,8 +18,7 @@ struct CardHeading {
   std::string date;   // as the header shows it; the caller reads the clock
 };
 
-std::string CardPage(const CompositionTable& table, const CardHeading& heading,
-                     CodePage code_page);
+std::string CardPage(const CompositionTable& table, const CardHeading& heading, CodePage code_page);
 
 // "2026-12-22": the day (UTC) of a time in seconds since 1970.
 std::string CardDate(std::int64_t seconds);

@@ -4,15 +4,15 @@
 #include <array>
 #include <optional>
 
+#include "config/config_reader.h"
+#include "kbdtable/config_lines.h"
+#include "kbdtable/rewrite_preview.h"
+#include "kbdtable/table_show.h"
 #include "layout/known_layouts.h"
 #include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
-#include "config/config_reader.h"
 #include "services/text/text_lines.h"
-#include "kbdtable/config_lines.h"
-#include "kbdtable/rewrite_preview.h"
-#include "kbdtable/table_show.h"
 
 namespace deadkeys {
 
@@ -41,9 +41,7 @@ PlannedEntry Planned(const TableEntry& entry) {
   return {entry.number, entry.base, entry.result.value_or(0)};
 }
 
-std::uint8_t DeadKey(const CompositionTable& table, int group) {
-  return table.dead_keys.At(group);
-}
+std::uint8_t DeadKey(const CompositionTable& table, int group) { return table.dead_keys.At(group); }
 
 // The old table read the way the program writes one: group after group, each up to and
 // including its first blank.
@@ -93,11 +91,12 @@ void EntryFaults(const CompositionTable& table, std::vector<Fault>& faults) {
   for (const TableEntry& entry : table.entries) {
     int group = table.GroupOf(entry.dead_key);
     if (group == 0) {
-      faults.push_back({entry.number, 0, "its dead key " + HexByte(entry.dead_key) +
-                                             " is not one of the five"});
+      faults.push_back(
+          {entry.number, 0, "its dead key " + HexByte(entry.dead_key) + " is not one of the five"});
     }
     // A zero byte in the table would be taken for the marker on the next run.
-    if (entry.base == 0) faults.push_back({entry.number, group, "its base character is a zero byte"});
+    if (entry.base == 0)
+      faults.push_back({entry.number, group, "its base character is a zero byte"});
     if (entry.result == 0) faults.push_back({entry.number, group, "its result is a zero byte"});
   }
 }
@@ -120,8 +119,10 @@ Lines PlanLines(const Plan& plan) {
 
 std::string LineRuleReason(LineRuleFault fault) {
   switch (fault) {
-    case LineRuleFault::kEndOfFileMark: return " 0x1A would end the configuration file";
-    case LineRuleFault::kCarriageReturn: return " is a carriage return, which would end its line";
+    case LineRuleFault::kEndOfFileMark:
+      return " 0x1A would end the configuration file";
+    case LineRuleFault::kCarriageReturn:
+      return " is a carriage return, which would end its line";
     case LineRuleFault::kLeadingLineFeed:
       return " is a line feed at the start of a line, which the reader skips";
     case LineRuleFault::kTrailingLineFeed:
@@ -156,8 +157,8 @@ void CountFault(const Plan& plan, std::vector<Fault>& faults) {
     for (const PlannedEntry& entry : plan[group]) {
       if (++entries == layout_format::kMaxEntries + 1) {
         faults.push_back({entry.old_number, group + 1,
-                          "the rebuilt table would hold more than " + std::to_string(layout_format::kMaxEntries) +
-                              " entries"});
+                          "the rebuilt table would hold more than " +
+                              std::to_string(layout_format::kMaxEntries) + " entries"});
       }
     }
   }
@@ -178,8 +179,9 @@ std::string Refusal(const CompositionTable& table, const std::vector<Fault>& fau
   auto order = [](const Fault& fault) {
     return fault.entry_number > 0 ? fault.entry_number : 1000 + fault.group;
   };
-  const Fault& first = *std::min_element(
-      faults.begin(), faults.end(), [&](const Fault& a, const Fault& b) { return order(a) < order(b); });
+  const Fault& first =
+      *std::min_element(faults.begin(), faults.end(),
+                        [&](const Fault& a, const Fault& b) { return order(a) < order(b); });
   std::string name;
   if (first.entry_number > 0) {
     name = NameEntry(table.entries[static_cast<std::size_t>(first.entry_number - 1)], code_page);
@@ -265,9 +267,9 @@ void SizeFieldDifference(const CompositionTable& table, const Plan& plan,
                          std::vector<std::string>& differences) {
   const KnownLayout* keyboard = KnownLayoutForTableStart(table.table_start);
   if (!keyboard || !table.size_field) return;
-  ByteString rebuilt = ComposeLayout(table.image, table.table_start,
-                                     ByteString(PlannedPairs(table, plan)),
-                                     ByteString(PlannedResults(plan)), keyboard->choice);
+  ByteString rebuilt =
+      ComposeLayout(table.image, table.table_start, ByteString(PlannedPairs(table, plan)),
+                    ByteString(PlannedResults(plan)), keyboard->choice);
   int size_field = ReadSizeField(rebuilt).value_or(0);
   if (size_field == *table.size_field) return;
   differences.push_back("the size field goes from " + std::to_string(*table.size_field) + " to " +
@@ -299,8 +301,10 @@ std::vector<std::string> Differences(const CompositionTable& table, const Plan& 
       std::string dead_key = ShowByte(code_page, DeadKey(table, group + 1));
       differences.push_back("entry " + std::to_string(new_number) + " (" + dead_key + " " +
                             ShowByte(code_page, kBlank) + ") is added: dead key " +
-                            std::to_string(group + 1) + " has no space entry, so it gets one "
-                            "giving " + dead_key + " itself");
+                            std::to_string(group + 1) +
+                            " has no space entry, so it gets one "
+                            "giving " +
+                            dead_key + " itself");
     }
   }
   std::vector<bool> kept = KeptInOrder(old_numbers);

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "config/config_problems.h"
+#include "kbdtable/table_blocks.h"
 #include "layout/known_layouts.h"
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/utf8.h"
-#include "kbdtable/table_blocks.h"
 
 namespace deadkeys {
 

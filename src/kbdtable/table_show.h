@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "services/text/code_pages.h"
 #include "kbdtable/composition_table.h"
+#include "services/text/code_pages.h"
 
 namespace deadkeys {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "services/text/utf8.h"
 #include "kbdtable/config_lines.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 
@@ -33,8 +33,8 @@ int HexValue(char digit) {
 // Characters a terminal would not show between quotes: C1 controls and invisible formatting.
 bool ShowsNothing(char32_t character) {
   return (character >= 0x7F && character <= 0x9F) || (character >= 0x200B && character <= 0x200F) ||
-         (character >= 0x2028 && character <= 0x202E) || (character >= 0x2060 && character <= 0x2064) ||
-         character == 0xFEFF;
+         (character >= 0x2028 && character <= 0x202E) ||
+         (character >= 0x2060 && character <= 0x2064) || character == 0xFEFF;
 }
 
 std::string CodePoint(char32_t character) {
@@ -95,7 +95,9 @@ class DraftReader {
     column_ += columns;
   }
 
-  void Fail(int column, std::string text) { error_ = DraftError{line_number_, column, std::move(text)}; }
+  void Fail(int column, std::string text) {
+    error_ = DraftError{line_number_, column, std::move(text)};
+  }
 
   void ReadCharacter() {
     char32_t character = 0;

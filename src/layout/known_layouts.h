@@ -19,7 +19,8 @@ struct KnownLayout {
 
 inline constexpr std::array<KnownLayout, 2> kKnownLayouts = {{
     {1, "sp", "c:\\windows\\system\\kbdsp.kbd", "c:\\windows\\system\\kbdsp.txt", 435, "Spanish"},
-    {2, "po", "c:\\windows\\system\\kbdpo.kbd", "c:\\windows\\system\\kbdpo.txt", 436, "Portuguese"},
+    {2, "po", "c:\\windows\\system\\kbdpo.kbd", "c:\\windows\\system\\kbdpo.txt", 436,
+     "Portuguese"},
 }};
 
 // The layout whose table starts there; none for any other start.

@@ -14,8 +14,8 @@ std::optional<int> ReadSizeField(const ByteString& image) {
 
 void WriteSizeField(ByteString& image, int value) {
   // A prefix shorter than the field takes only the bytes that fit.
-  image.Replace(layout_format::kSizeFieldPosition,
-                ByteString::FromCode(value % kByteValues) + ByteString::FromCode(value / kByteValues));
+  image.Replace(layout_format::kSizeFieldPosition, ByteString::FromCode(value % kByteValues) +
+                                                       ByteString::FromCode(value / kByteValues));
 }
 
 }  // namespace deadkeys

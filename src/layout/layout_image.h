@@ -3,8 +3,8 @@
 #pragma once
 
 #include "layout/layout_format.h"
-#include "services/text/byte_string.h"
 #include "services/files/files.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

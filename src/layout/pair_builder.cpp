@@ -19,7 +19,8 @@ std::string_view GroupBases(const ByteString& base_line) {
 
 ByteString BuildPairs(const ByteString& dead_keys, const Configuration& configuration) {
   std::size_t length = 0;
-  for (const ByteString& line : configuration.base_lines) length += 2 * (GroupBases(line).size() + 1);
+  for (const ByteString& line : configuration.base_lines)
+    length += 2 * (GroupBases(line).size() + 1);
   std::string pairs(length, ' ');
   std::size_t at = 0;
   for (int group = 0; group < Configuration::kGroups; ++group) {

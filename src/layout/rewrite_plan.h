@@ -11,12 +11,12 @@ namespace deadkeys {
 
 struct RewriteRefusal {
   enum Reason {
-    kNoSignature,     // the file does not start with "DS"
-    kTableTooEarly,   // no marker far enough into the file for the dead keys
-    kGroupMismatch,   // group: its base line and its result line give different counts
-    kTooManyEntries,  // more than 255 results
-    kTooLong,         // the new file would pass 32767 bytes
-    kTableWouldMove,  // a zero byte the new table holds would be taken for its marker
+    kNoSignature,          // the file does not start with "DS"
+    kTableTooEarly,        // no marker far enough into the file for the dead keys
+    kGroupMismatch,        // group: its base line and its result line give different counts
+    kTooManyEntries,       // more than 255 results
+    kTooLong,              // the new file would pass 32767 bytes
+    kTableWouldMove,       // a zero byte the new table holds would be taken for its marker
     kDeadKeysWouldChange,  // the new size field would overwrite a dead key
   };
   Reason reason;

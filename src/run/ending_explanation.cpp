@@ -77,16 +77,20 @@ std::optional<Explanation> UnusableTerminal(const RunEnding& ending) {
   const GraphicsModeRefusal& why = ending.display;
   std::string cannot = "the terminal cannot show the program's screen: ";
   switch (why.cause) {
-    case Cause::kNoTerminalType: return Explanation{cannot + "TERM is not set", ""};
-    case Cause::kDumbTerminal: return Explanation{cannot + "TERM is \"dumb\"", ""};
-    case Cause::kSizeUnknown: return Explanation{cannot + "it does not tell its window size", ""};
+    case Cause::kNoTerminalType:
+      return Explanation{cannot + "TERM is not set", ""};
+    case Cause::kDumbTerminal:
+      return Explanation{cannot + "TERM is \"dumb\"", ""};
+    case Cause::kSizeUnknown:
+      return Explanation{cannot + "it does not tell its window size", ""};
     case Cause::kWindowTooSmall:
       return Explanation{"the terminal window is " + Number(why.columns) + " x " +
                              Number(why.rows) + "; the screen needs at least " +
                              Number(why.columns_needed) + " x " + Number(why.rows_needed) +
                              " (columns x rows)",
                          ""};
-    case Cause::kUnknown: break;
+    case Cause::kUnknown:
+      break;
   }
   return std::nullopt;
 }
@@ -99,9 +103,9 @@ std::optional<Explanation> IllegalFunctionCall(const RunEnding& ending) {
   if (ending.stage == kStageSettingScreen) return UnusableTerminal(ending);
   if (ending.stage != kStageUpdating) return std::nullopt;
   if (RefusedFor(ending, RewriteRefusal::kTooManyEntries)) {
-    return Explanation{ConfigPath(ending) + ": " +
-                           config_problem::TooManyEntries(ending.entries, kMaxEntries),
-                       CheckHint(ending)};
+    return Explanation{
+        ConfigPath(ending) + ": " + config_problem::TooManyEntries(ending.entries, kMaxEntries),
+        CheckHint(ending)};
   }
   if (RefusedFor(ending, RewriteRefusal::kTableTooEarly)) {
     return Explanation{LayoutPath(ending) + ": its composition table would start at position " +
@@ -139,9 +143,9 @@ std::optional<Explanation> NotFound(const RunEnding& ending) {
   }
   const FileFacts::File& file = File(ending, files.last_file);
   if (ending.error_number == kPathNotFound) {
-    return Explanation{"cannot open " + file.dos_path + ": there is no folder " + files.missing +
-                           drive,
-                       drive_hint};
+    return Explanation{
+        "cannot open " + file.dos_path + ": there is no folder " + files.missing + drive,
+        drive_hint};
   }
   if (files.last_file == kConfigFile) {
     return Explanation{"the configuration file " + file.dos_path + " was not found: there is no " +
@@ -165,8 +169,8 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
                            ": its folder may not be written (access denied)",
                        ""};
   }
-  return Explanation{"the layout file " + file->host_path + " may not be written (access denied); " +
-                         ReadOnlyReason(),
+  return Explanation{"the layout file " + file->host_path +
+                         " may not be written (access denied); " + ReadOnlyReason(),
                      "make it writable, for instance: " + MakeWritableCommand(file->host_path)};
 }
 
@@ -176,8 +180,8 @@ std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   const std::vector<std::string>& lines = file.lines;
   bool line_feeds = false;
   for (const std::string& line : lines) line_feeds = line_feeds || line.find('\n') != line.npos;
-  std::string cause = ConfigPath(ending) + ": " +
-                      config_problem::TooFewLines(static_cast<int>(lines.size()));
+  std::string cause =
+      ConfigPath(ending) + ": " + config_problem::TooFewLines(static_cast<int>(lines.size()));
   if (file.end_of_file_mark) {
     cause += "; " + config_problem::EndOfFileMark(std::nullopt);
   } else if (line_feeds) {
@@ -190,23 +194,29 @@ std::optional<Explanation> TooFewLines(const RunEnding& ending) {
 
 std::optional<Explanation> SpecialError(const RunEnding& ending) {
   switch (ending.error_number) {
-    case kIllegalFunctionCall: return IllegalFunctionCall(ending);
+    case kIllegalFunctionCall:
+      return IllegalFunctionCall(ending);
     case kStringTooLong:
       if (!RefusedFor(ending, RewriteRefusal::kTooLong)) return std::nullopt;
       return Explanation{LayoutPath(ending) + ": " + DescribeRefusal(*ending.refusal), ""};
-    case kOverflow: return Overflow(ending);
+    case kOverflow:
+      return Overflow(ending);
     case kFileNotFound:
-    case kPathNotFound: return NotFound(ending);
-    case kAccessDenied: return AccessDenied(ending);
-    case kInputPastEnd: return TooFewLines(ending);
-    default: return std::nullopt;
+    case kPathNotFound:
+      return NotFound(ending);
+    case kAccessDenied:
+      return AccessDenied(ending);
+    case kInputPastEnd:
+      return TooFewLines(ending);
+    default:
+      return std::nullopt;
   }
 }
 
 Explanation Error(const RunEnding& ending) {
   if (std::optional<Explanation> special = SpecialError(ending)) return *special;
-  std::string cause = "error " + Number(ending.error_number) + " (" +
-                      ErrorMeaning(ending.error_number) + ")";
+  std::string cause =
+      "error " + Number(ending.error_number) + " (" + ErrorMeaning(ending.error_number) + ")";
   bool on_a_file = ending.stage == kStageOpeningLayout || ending.stage == kStageUpdating;
   if (const FileFacts::File* file = LastFile(ending); on_a_file && file) {
     cause += " on " + file->host_path;
@@ -226,11 +236,11 @@ Explanation WrongSignature(const RunEnding& ending) {
                 " in place of the empty one; --drive-c names the folder that holds "
                 "WINDOWS/SYSTEM"};
   }
-  std::string found = ending.layout_start.empty()
-                          ? "it is empty"
-                          : (ending.layout_start.size() == 1 ? "its one byte is "
-                                                             : "its first two bytes are ") +
-                                HexBytes(ending.layout_start);
+  std::string found =
+      ending.layout_start.empty()
+          ? "it is empty"
+          : (ending.layout_start.size() == 1 ? "its one byte is " : "its first two bytes are ") +
+                HexBytes(ending.layout_start);
   return {"the layout file " + layout.host_path + " does not start with \"DS\" (44 53): " + found,
           ""};
 }
@@ -282,15 +292,18 @@ Explanation GroupRefused(const RunEnding& ending, int group, const std::string& 
 Explanation Refused(const RunEnding& ending) {
   const RewriteRefusal& refusal = *ending.refusal;
   switch (refusal.reason) {
-    case RewriteRefusal::kNoSignature: return WrongSignature(ending);
+    case RewriteRefusal::kNoSignature:
+      return WrongSignature(ending);
     case RewriteRefusal::kGroupMismatch:
       return GroupRefused(ending, refusal.group, MismatchReason(ending, refusal.group));
     case RewriteRefusal::kTableWouldMove:
       if (refusal.group == 0) break;
       return GroupRefused(ending, refusal.group, ZeroByteReason(ending, refusal));
-    default: break;
+    default:
+      break;
   }
-  return {LayoutPath(ending) + ": " + DescribeRefusal(refusal), "kbdtable show " + LayoutPath(ending)};
+  return {LayoutPath(ending) + ": " + DescribeRefusal(refusal),
+          "kbdtable show " + LayoutPath(ending)};
 }
 
 // A completed run whose configuration looks like UTF-8 was written as its bytes stand.
@@ -320,11 +333,19 @@ void AddNotices(const FileFacts& files, std::vector<std::string>& lines) {
 std::vector<std::string> Explained(const RunEnding& ending) {
   Explanation explanation;
   switch (ending.kind) {
-    case Kind::kNoAction: return {};
-    case Kind::kCompleted: return Utf8Warning(ending);
-    case Kind::kError: explanation = Error(ending); break;
-    case Kind::kRefused: explanation = Refused(ending); break;
-    case Kind::kOtherVersionRefused: explanation = OtherVersionRefused(ending); break;
+    case Kind::kNoAction:
+      return {};
+    case Kind::kCompleted:
+      return Utf8Warning(ending);
+    case Kind::kError:
+      explanation = Error(ending);
+      break;
+    case Kind::kRefused:
+      explanation = Refused(ending);
+      break;
+    case Kind::kOtherVersionRefused:
+      explanation = OtherVersionRefused(ending);
+      break;
   }
   std::vector<std::string> lines{"deadkeys: " + explanation.cause};
   if (!explanation.hint.empty()) lines.push_back("hint: " + explanation.hint);

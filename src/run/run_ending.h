@@ -7,7 +7,6 @@
 #include <string>
 
 #include "layout/rewrite_plan.h"
-
 #include "services/files/files.h"
 #include "services/host/display.h"
 
@@ -33,8 +32,8 @@ struct RunEnding {
   // Why the rewrite was refused, also when the refusal went to the error trap.
   std::optional<RewriteRefusal> refusal;
 
-  std::string reply;             // the last reply typed, as typed
-  GraphicsModeRefusal display;   // why the screen could not be set up
+  std::string reply;            // the last reply typed, as typed
+  GraphicsModeRefusal display;  // why the screen could not be set up
   FileFacts files;
 };
 

@@ -27,8 +27,8 @@ constexpr std::string_view kNotCompleted = "    Proceso no completado";
 int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
   return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
-                   ByteString(" y ") + Digits(2 * group),
-               ByteString(kNotCompleted)});
+                          ByteString(" y ") + Digits(2 * group),
+                      ByteString(kNotCompleted)});
 }
 
 int RefuseNotCompleted(RunContext& run) {

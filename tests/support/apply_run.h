@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "kbdtable/kbdtable_program.h"
 #include "services/host/host_files.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
 #include "support/temp_drive.h"
-#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 
@@ -26,9 +26,9 @@ class ApplyRun {
   int Apply(HostFiles& files) {
     std::ostringstream out, err;
     KbdtableHost host{files, out, err};
-    int status = RunKbdtable({"apply", (folder.root() / "config.txt").string(),
-                              (folder.root() / "KBDSP.KBD").string()},
-                             host);
+    int status = RunKbdtable(
+        {"apply", (folder.root() / "config.txt").string(), (folder.root() / "KBDSP.KBD").string()},
+        host);
     said = err.str();
     return status;
   }

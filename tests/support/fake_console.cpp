@@ -23,10 +23,14 @@ Key FakeKeyboard::ReadKey() {
   if (next_ >= typed_.size()) return Key{Key::kEndOfInput, 0};
   auto byte = static_cast<std::uint8_t>(typed_[next_++]);
   switch (byte) {
-    case '\r': return Key{Key::kEnter, 0};
-    case '\b': return Key{Key::kEraseLast, 0};
-    case 0x1B: return Key{Key::kEraseAll, 0};
-    default: return Key{Key::kByte, byte};
+    case '\r':
+      return Key{Key::kEnter, 0};
+    case '\b':
+      return Key{Key::kEraseLast, 0};
+    case 0x1B:
+      return Key{Key::kEraseAll, 0};
+    default:
+      return Key{Key::kByte, byte};
   }
 }
 

@@ -8,8 +8,8 @@
 
 #include "services/host/display.h"
 #include "services/host/keyboard.h"
-#include "services/screen/screen.h"
 #include "services/host/timer.h"
+#include "services/screen/screen.h"
 
 namespace deadkeys {
 

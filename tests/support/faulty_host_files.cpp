@@ -6,18 +6,30 @@ namespace deadkeys {
 
 const char* HostCallName(HostCall call) {
   switch (call) {
-    case HostCall::kListFolder: return "ListFolder";
-    case HostCall::kOpenReadWrite: return "OpenReadWrite";
-    case HostCall::kOpenRead: return "OpenRead";
-    case HostCall::kCreateEmpty: return "CreateEmpty";
-    case HostCall::kSize: return "Size";
-    case HostCall::kRead: return "Read";
-    case HostCall::kClose: return "Close";
-    case HostCall::kCreateStaging: return "CreateStaging";
-    case HostCall::kWrite: return "Write";
-    case HostCall::kCommitStaging: return "CommitStaging";
-    case HostCall::kSyncFolder: return "SyncFolder";
-    case HostCall::kDiscardStaging: return "DiscardStaging";
+    case HostCall::kListFolder:
+      return "ListFolder";
+    case HostCall::kOpenReadWrite:
+      return "OpenReadWrite";
+    case HostCall::kOpenRead:
+      return "OpenRead";
+    case HostCall::kCreateEmpty:
+      return "CreateEmpty";
+    case HostCall::kSize:
+      return "Size";
+    case HostCall::kRead:
+      return "Read";
+    case HostCall::kClose:
+      return "Close";
+    case HostCall::kCreateStaging:
+      return "CreateStaging";
+    case HostCall::kWrite:
+      return "Write";
+    case HostCall::kCommitStaging:
+      return "CommitStaging";
+    case HostCall::kSyncFolder:
+      return "SyncFolder";
+    case HostCall::kDiscardStaging:
+      return "DiscardStaging";
   }
   return "?";
 }
@@ -58,8 +70,7 @@ HostStatus FaultyHostFiles::Record(HostCall what, HostStatus status) {
   return status;
 }
 
-HostStatus FaultyHostFiles::ListFolder(const std::string& folder,
-                                       std::vector<std::string>* names) {
+HostStatus FaultyHostFiles::ListFolder(const std::string& folder, std::vector<std::string>* names) {
   return Guarded(HostCall::kListFolder, [&] { return inner_.ListFolder(folder, names); });
 }
 

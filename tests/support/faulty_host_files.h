@@ -40,8 +40,7 @@ class FaultyHostFiles : public HostFiles {
   };
 
   // failing_call counts every call from 1; 0 fails none.
-  explicit FaultyHostFiles(HostFiles& inner, int failing_call = 0,
-                           HostStatus failure = 51);
+  explicit FaultyHostFiles(HostFiles& inner, int failing_call = 0, HostStatus failure = 51);
 
   void FailCall(int failing_call, HostStatus failure);
   int Calls() const { return static_cast<int>(log_.size()); }

@@ -11,15 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "kbdtable/kbdtable_program.h"
 #include "support/layout_images.h"
 #include "support/memory_host_files.h"
-#include "kbdtable/kbdtable_program.h"
 
 namespace deadkeys {
 
 class KbdtableFixture : public ::testing::Test {
  public:
-  static inline const std::string kPairs = "\xB4" "a\xB4 ` ^ \xA8 ~ ";
+  static inline const std::string kPairs =
+      "\xB4"
+      "a\xB4 ` ^ \xA8 ~ ";
   static inline const std::string kResults = "\xE1\xB4`^\xA8~";
   // The configuration that gives that table.
   static inline const std::string kConfiguration =
@@ -37,9 +39,7 @@ class KbdtableFixture : public ::testing::Test {
     return RunKbdtable(arguments, host);
   }
 
-  bool OutHas(const std::string& text) const {
-    return out_.str().find(text) != std::string::npos;
-  }
+  bool OutHas(const std::string& text) const { return out_.str().find(text) != std::string::npos; }
 
   std::int64_t now_ = 1797940800;  // 2026-12-22 12:00 UTC
   std::optional<std::string> source_date_epoch_;

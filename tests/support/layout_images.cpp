@@ -12,8 +12,8 @@ std::string LayoutPrefix(std::string_view dead_keys, int table_start) {
   return prefix + std::string(dead_keys);
 }
 
-std::string LayoutFile(std::string_view pairs, std::string_view results,
-                       std::string_view dead_keys, int table_start, std::optional<int> count) {
+std::string LayoutFile(std::string_view pairs, std::string_view results, std::string_view dead_keys,
+                       int table_start, std::optional<int> count) {
   std::string file = LayoutPrefix(dead_keys, table_start);
   file += static_cast<char>(count.value_or(static_cast<int>(results.size())));
   file += '\0';

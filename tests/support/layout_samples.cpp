@@ -18,8 +18,8 @@ std::string ConfigText(const std::vector<std::string>& lines) {
 
 std::string CommonConfig() {
   return ConfigText({"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`",
-                     "aeiou ", "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8",
-                     "ao ", "\xE3\xF5~"});
+                     "aeiou ", "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ",
+                     "\xE3\xF5~"});
 }
 
 }  // namespace deadkeys

@@ -71,7 +71,7 @@ void MemoryHostFiles::AppendNames(std::string_view folder, std::vector<std::stri
     for (auto it = sorted.lower_bound(parent); it != sorted.end(); ++it) {
       std::string_view path = path_of(*it);
       if (path.substr(0, parent.size()) != parent) break;
-      if (path.size() == parent.size()) continue;  // the folder itself
+      if (path.size() == parent.size()) continue;                   // the folder itself
       auto next = static_cast<unsigned char>(path[parent.size()]);  // strings compare unsigned
       if (next < '/') continue;
       if (next > '/') break;
@@ -84,8 +84,7 @@ void MemoryHostFiles::AppendNames(std::string_view folder, std::vector<std::stri
   std::sort(names->begin() + static_cast<std::ptrdiff_t>(first), names->end());
 }
 
-HostStatus MemoryHostFiles::ListFolder(const std::string& folder,
-                                       std::vector<std::string>* names) {
+HostStatus MemoryHostFiles::ListFolder(const std::string& folder, std::vector<std::string>* names) {
   if (!HasFolder(folder)) return kPathNotFound;
   names->clear();
   AppendNames(folder, names);

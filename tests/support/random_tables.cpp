@@ -19,7 +19,8 @@ std::string RandomWrittenLayout(std::mt19937& random) {
       results += static_cast<char>(some_byte(high(random)));
     }
   }
-  return LayoutFile(pairs, results, kUsualDeadKeys, std::uniform_int_distribution<int>(0, 1)(random) ? 436 : 435);
+  return LayoutFile(pairs, results, kUsualDeadKeys,
+                    std::uniform_int_distribution<int>(0, 1)(random) ? 436 : 435);
 }
 
 }  // namespace deadkeys::testing

@@ -23,10 +23,14 @@ class RecordingTerminalState : public TerminalState {
  private:
   static std::string Name(TerminalChange change) {
     switch (change) {
-      case TerminalChange::kRawInput: return "raw";
-      case TerminalChange::kAlternateScreen: return "alternate";
-      case TerminalChange::kHiddenCursor: return "hidden";
-      case TerminalChange::kColours: return "colours";
+      case TerminalChange::kRawInput:
+        return "raw";
+      case TerminalChange::kAlternateScreen:
+        return "alternate";
+      case TerminalChange::kHiddenCursor:
+        return "hidden";
+      case TerminalChange::kColours:
+        return "colours";
     }
     return "?";
   }

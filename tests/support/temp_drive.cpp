@@ -27,8 +27,8 @@ TempDrive::TempDrive() {
 TempDrive::~TempDrive() {
   std::error_code ignored;
   // Permission bits a test took away must not stop the clean-up.
-  for (auto it = fs::recursive_directory_iterator(root_, ignored); it != fs::recursive_directory_iterator();
-       it.increment(ignored)) {
+  for (auto it = fs::recursive_directory_iterator(root_, ignored);
+       it != fs::recursive_directory_iterator(); it.increment(ignored)) {
     fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
   }
   fs::remove_all(root_, ignored);

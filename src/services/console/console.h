@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "services/text/byte_string.h"
 #include "services/host/display.h"
 #include "services/host/keyboard.h"
-#include "services/screen/screen.h"
 #include "services/host/timer.h"
+#include "services/screen/screen.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

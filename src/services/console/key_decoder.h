@@ -54,11 +54,11 @@ class KeyDecoder {
   Source source_;
   State state_ = State::kGround;
   bool ended_ = false;
-  bool last_was_cr_ = false;     // pipe: a LF right after a CR is the same Enter
-  int csi_length_ = 0;           // bytes between "ESC [" and the final byte
+  bool last_was_cr_ = false;  // pipe: a LF right after a CR is the same Enter
+  int csi_length_ = 0;        // bytes between "ESC [" and the final byte
   char32_t utf8_code_ = 0;
   int utf8_missing_ = 0;
-  char32_t utf8_minimum_ = 0;    // below this the encoding was overlong
+  char32_t utf8_minimum_ = 0;       // below this the encoding was overlong
   bool utf8_after_escape_ = false;  // Alt with a non-ASCII character: one extended key
   // Keys are taken from next_key_ on; the vector is emptied (keeping its room) once all are
   // taken, so decoding allocates only while the queue grows.

@@ -3,8 +3,8 @@
 #include <cstdlib>
 #include <utility>
 
-#include "services/text/cp437.h"
 #include "services/screen/terminal_sequences.h"
+#include "services/text/cp437.h"
 
 namespace deadkeys {
 
@@ -20,10 +20,12 @@ std::string EnvironmentValue(const char* name) {
 TerminalSettings TerminalSettings::FromEnvironment() {
   std::string colour_term = EnvironmentValue("COLORTERM");
   bool true_colour = colour_term == "truecolor" || colour_term == "24bit";
-  return TerminalSettings{EnvironmentValue("TERM"), true_colour ? ColourDepth::kTrueColour : ColourDepth::k256};
+  return TerminalSettings{EnvironmentValue("TERM"),
+                          true_colour ? ColourDepth::kTrueColour : ColourDepth::k256};
 }
 
-TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings, TerminalState& state)
+TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings,
+                                 TerminalState& state)
     : port_(port), settings_(std::move(settings)), state_(state) {}
 
 bool TerminalDisplay::CanTakeGraphicsMode() {
@@ -53,7 +55,8 @@ GraphicsModeRefusal TerminalDisplay::WhyNoGraphicsMode() {
 void TerminalDisplay::EnterGraphicsMode() {
   if (mode_ != Mode::kStartUp) return;
   window_ = port_.Size().value_or(WindowSize{});
-  state_.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+  state_.Apply(
+      {TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
   mode_ = Mode::kGraphics;
   // The first frame paints the whole window in the screen's own background.
   GridFrame blank = GridFrame::Of(Screen());

@@ -6,7 +6,8 @@
 
 namespace deadkeys {
 
-TranscriptDisplay::TranscriptDisplay(TextOutput& output, TerminalState& state) : output_(output), state_(state) {}
+TranscriptDisplay::TranscriptDisplay(TextOutput& output, TerminalState& state)
+    : output_(output), state_(state) {}
 
 void TranscriptDisplay::FinishRow(const ByteString& row) {
   if (broken_) return;

@@ -68,8 +68,8 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
   names.reserve(16);  // room for a usual folder, kept from one component to the next
   std::string upper;
   for (;;) {
-    std::size_t end = static_cast<std::size_t>(
-        std::find_if(rest.begin(), rest.end(), IsSeparator) - rest.begin());
+    std::size_t end = static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsSeparator) -
+                                               rest.begin());
     std::string_view part = rest.substr(0, end);
     bool last = end == rest.size();
     // "." and ".." are never looked up, so a path cannot climb out of the drive folder.

@@ -5,8 +5,9 @@
 namespace deadkeys {
 
 std::string FolderNotFlushed(const std::string& host_path, HostStatus failure) {
-  return "the new file " + host_path + " is in place, but its folder could not be flushed to disk (" +
-         ErrorMeaning(failure) + "): run sync, or a crash now may still undo the update";
+  return "the new file " + host_path +
+         " is in place, but its folder could not be flushed to disk (" + ErrorMeaning(failure) +
+         "): run sync, or a crash now may still undo the update";
 }
 
 std::string StagingFileLeft(const std::string& host_path) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "services/text/byte_string.h"
 #include "services/host/host_files.h"
+#include "services/text/byte_string.h"
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
@@ -26,16 +26,16 @@ enum class FileMode {
 struct FileFacts {
   struct File {
     std::string dos_path;
-    std::string host_path;       // as found under the drive-C folder (or the name to create)
-    bool existed = false;        // the lookup found it
-    bool created = false;        // this run made it, empty, because it did not exist
-    std::int64_t length = -1;    // the size the last FileLength gave
+    std::string host_path;           // as found under the drive-C folder (or the name to create)
+    bool existed = false;            // the lookup found it
+    bool created = false;            // this run made it, empty, because it did not exist
+    std::int64_t length = -1;        // the size the last FileLength gave
     std::vector<std::string> lines;  // every line ReadLine returned, as returned
     bool end_of_file_mark = false;   // the reading stopped at a 0x1A byte
   };
   std::string drive_c;
-  std::array<File, 4> files;     // by file number, 1 to 3
-  int last_file = 0;             // the number the latest operation was about
+  std::array<File, 4> files;  // by file number, 1 to 3
+  int last_file = 0;          // the number the latest operation was about
   // When a lookup or an open failed: the host path of the first component that was missing,
   // and whether what stood in the way was a folder.
   std::string missing;
@@ -87,7 +87,7 @@ class FileServices {
     std::string buffer;        // bytes read ahead for ReadLine
     std::size_t position = 0;  // next unread byte of buffer
     bool host_at_end = false;
-    bool ended = false;        // a 0x1A byte was met: nothing after it is ever read
+    bool ended = false;  // a 0x1A byte was met: nothing after it is ever read
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);

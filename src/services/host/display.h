@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "services/text/byte_string.h"
 #include "services/screen/screen.h"
+#include "services/text/byte_string.h"
 
 namespace deadkeys {
 

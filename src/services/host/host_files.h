@@ -70,8 +70,7 @@ class HostFiles {
   // Writes the bytes to path when it names an existing device, pipe or socket (such as
   // /dev/stdout), which a staging file cannot replace; nothing when it names a regular file, a
   // folder or nothing at all, or on a host without such things.
-  virtual std::optional<HostStatus> WriteToDevice(const std::string& path,
-                                                  std::string_view bytes) {
+  virtual std::optional<HostStatus> WriteToDevice(const std::string& path, std::string_view bytes) {
     (void)path;
     (void)bytes;
     return std::nullopt;

@@ -1,17 +1,18 @@
 #include "services/posix/console_host_posix.h"
 
-#include "services/posix/keyboard_posix.h"
 #include "services/console/terminal_display.h"
+#include "services/console/transcript_display.h"
+#include "services/posix/keyboard_posix.h"
 #include "services/posix/terminal_port_posix.h"
 #include "services/posix/terminal_posix.h"
 #include "services/posix/timer_posix.h"
 #include "services/posix/write_all_posix.h"
-#include "services/console/transcript_display.h"
 
 namespace deadkeys {
 
 struct PosixConsoleHost::State {
-  State(int input_fd, int output_fd) : session(input_fd, output_fd), port(output_fd), output(output_fd) {
+  State(int input_fd, int output_fd)
+      : session(input_fd, output_fd), port(output_fd), output(output_fd) {
     if (isatty(output_fd)) {
       terminal_display =
           std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
@@ -56,7 +57,9 @@ PosixConsoleHost::PosixConsoleHost(int input_fd, int output_fd)
 
 PosixConsoleHost::~PosixConsoleHost() = default;
 
-ConsoleHost PosixConsoleHost::Parts() { return ConsoleHost{state_->display(), *state_->keyboard, *state_->timer}; }
+ConsoleHost PosixConsoleHost::Parts() {
+  return ConsoleHost{state_->display(), *state_->keyboard, *state_->timer};
+}
 
 std::unique_ptr<PosixConsoleHost> MakePosixConsoleHost(int input_fd, int output_fd) {
   return std::make_unique<PosixConsoleHost>(input_fd, output_fd);

@@ -2,9 +2,9 @@
 // the terminal display or a transcript, the terminal's keyboard or a pipe's, and the timer.
 #pragma once
 
-#include <memory>
-
 #include <unistd.h>
+
+#include <memory>
 
 #include "services/host/host_factory.h"
 

@@ -1,5 +1,4 @@
 #include "services/host/host_factory.h"
-
 #include "services/posix/console_host_posix.h"
 #include "services/posix/host_files_posix.h"
 #include "services/posix/signal_cleanup_posix.h"

@@ -9,9 +9,9 @@
 #include <climits>
 #include <cstdlib>
 
-#include "services/text/error.h"
 #include "services/posix/signal_cleanup_posix.h"
 #include "services/posix/write_all_posix.h"
+#include "services/text/error.h"
 
 namespace deadkeys {
 
@@ -266,7 +266,8 @@ HostStatus PosixHostFiles::CreateStaging(const std::string& target, Handle* hand
   if (status != kHostOk) return status;
 
   open_.insert(fd);
-  stagings_[fd] = Staging{staging_path, final_path, has_old ? std::optional<struct stat>(old) : std::nullopt};
+  stagings_[fd] =
+      Staging{staging_path, final_path, has_old ? std::optional<struct stat>(old) : std::nullopt};
   *handle = fd;
   return kHostOk;
 }

@@ -44,13 +44,12 @@ class PosixHostFiles : public HostFiles {
   HostStatus DiscardStaging(Handle handle) override;
   std::vector<std::string> TakeLeftovers() override;
   bool SameFile(const std::string& a, const std::string& b) override;
-  std::optional<HostStatus> WriteToDevice(const std::string& path,
-                                          std::string_view bytes) override;
+  std::optional<HostStatus> WriteToDevice(const std::string& path, std::string_view bytes) override;
 
  private:
   struct Staging {
     std::string staging_path;
-    std::string final_path;  // the target with symbolic links followed
+    std::string final_path;          // the target with symbolic links followed
     std::optional<struct stat> old;  // the file it replaces, when there is one
   };
   HostStatus OpenChecked(const std::string& path, int flags, bool writing, Handle* handle);

@@ -13,7 +13,8 @@ constexpr std::size_t kChunkSize = 4096;
 }  // namespace
 
 PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize,
-                             std::function<void(bool waiting)> waiting, std::function<void()> terminal_gone)
+                             std::function<void(bool waiting)> waiting,
+                             std::function<void()> terminal_gone)
     : fd_(fd),
       is_terminal_(source == KeyDecoder::Source::kTerminal),
       decoder_(source),

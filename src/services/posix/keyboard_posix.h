@@ -21,7 +21,8 @@ class PosixKeyboard : public Keyboard {
   // unlike the end of a pipe means nobody is there any more; should it return, the input
   // ends as a pipe's does.
   PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize = {},
-                std::function<void(bool waiting)> waiting = {}, std::function<void()> terminal_gone = {});
+                std::function<void(bool waiting)> waiting = {},
+                std::function<void()> terminal_gone = {});
 
   Key ReadKey() override;
 

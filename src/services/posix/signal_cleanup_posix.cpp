@@ -14,7 +14,7 @@ char cleanup_path[4096];
 volatile std::sig_atomic_t cleanup_set = 0;
 
 std::vector<int> ListEndingSignals() {
-  std::vector<int> signals = {SIGHUP, SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
+  std::vector<int> signals = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2,
                               SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGTRAP, SIGSYS};
   // Those only some systems have; SIGIO and SIGPOLL are one signal where both exist.
 #ifdef SIGIO
@@ -111,8 +111,6 @@ EndingSignalsHeld::EndingSignalsHeld() {
   sigprocmask(SIG_BLOCK, &held, &saved_);
 }
 
-EndingSignalsHeld::~EndingSignalsHeld() {
-  sigprocmask(SIG_SETMASK, &saved_, nullptr);
-}
+EndingSignalsHeld::~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 }  // namespace deadkeys

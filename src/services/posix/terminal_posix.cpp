@@ -210,7 +210,8 @@ bool DrainWakePipe() {
 termios RawSettings(termios settings) {
   // Every key as it is typed, unechoed; Ctrl-C, Ctrl-S, Ctrl-V, Ctrl-Z and CR arrive as their
   // bytes.
-  settings.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  settings.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   settings.c_cc[VMIN] = 1;
   settings.c_cc[VTIME] = 0;

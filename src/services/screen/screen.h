@@ -29,7 +29,6 @@ class Screen {
   static constexpr Palette kDefaultPalette = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
                                               0x38, 0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F};
 
-
   int Row() const { return row_; }
   int Column() const { return column_; }  // 1 to 80
   const Cell& At(int row, int column) const { return RowCells(row)[column - 1]; }

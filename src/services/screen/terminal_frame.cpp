@@ -91,7 +91,8 @@ void RenderRowChanges(const GridRow& shown, const GridRow& next, int row, CellWr
     }
     int first = column;
     int last = column;
-    for (int probe = column + 1; probe <= Screen::kColumns && probe - last <= kMergeGap + 1; ++probe) {
+    for (int probe = column + 1; probe <= Screen::kColumns && probe - last <= kMergeGap + 1;
+         ++probe) {
       if (!LooksTheSame(shown[probe - 1], next[probe - 1])) last = probe;
     }
     writer.Span(next, row, first, last);

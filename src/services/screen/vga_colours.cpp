@@ -26,7 +26,8 @@ int DistanceSquared(Rgb a, Rgb b) {
 int NearestCubeStep(int component) {
   int best = 0;
   for (int step = 1; step < 6; ++step) {
-    if (std::abs(kCubeLevels[step] - component) < std::abs(kCubeLevels[best] - component)) best = step;
+    if (std::abs(kCubeLevels[step] - component) < std::abs(kCubeLevels[best] - component))
+      best = step;
   }
   return best;
 }

@@ -15,7 +15,9 @@ void RequireFits(std::size_t length) {
 
 ByteString::ByteString(std::string_view bytes) : bytes_(bytes) { RequireFits(bytes_.size()); }
 
-ByteString::ByteString(std::string&& bytes) : bytes_(std::move(bytes)) { RequireFits(bytes_.size()); }
+ByteString::ByteString(std::string&& bytes) : bytes_(std::move(bytes)) {
+  RequireFits(bytes_.size());
+}
 
 ByteString ByteString::FromCode(int code) {
   if (code < 0 || code > 255) RaiseError(kIllegalFunctionCall);

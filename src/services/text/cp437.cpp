@@ -1,11 +1,11 @@
 #include "services/text/cp437.h"
 
-#include "services/text/utf8.h"
-
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <utility>
+
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 
@@ -13,13 +13,12 @@ namespace {
 
 // Glyphs of bytes 0x00-0x1F and 0x7F-0xFF; 0x20-0x7E are ASCII.
 constexpr std::array<char32_t, 32> kLowGlyphs = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
-    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
-    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,
-    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC};
 
 constexpr std::array<char32_t, 129> kHighGlyphs = {
-    0x2302,  // 0x7F
+    0x2302,                                                          // 0x7F
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 0x80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
     0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 0x90
@@ -62,10 +61,11 @@ constexpr auto kBytesByGlyph = [] {
   std::size_t next = 0;
   for (int byte = 1; byte < 256; ++byte) {
     if (byte >= 0x20 && byte < 0x7F) continue;
-    table[next++] = GlyphByte{GlyphOf(static_cast<unsigned char>(byte)), static_cast<unsigned char>(byte)};
+    table[next++] =
+        GlyphByte{GlyphOf(static_cast<unsigned char>(byte)), static_cast<unsigned char>(byte)};
   }
   std::sort(table.begin(), table.end(),
-                   [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
+            [](const GlyphByte& a, const GlyphByte& b) { return a.glyph < b.glyph; });
   return table;
 }();
 
@@ -73,9 +73,9 @@ constexpr auto kBytesByGlyph = [] {
 
 std::optional<unsigned char> Cp437Byte(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<unsigned char>(code_point);
-  auto found = std::lower_bound(
-      kBytesByGlyph.begin(), kBytesByGlyph.end(), code_point,
-      [](const GlyphByte& entry, char32_t glyph) { return entry.glyph < glyph; });
+  auto found =
+      std::lower_bound(kBytesByGlyph.begin(), kBytesByGlyph.end(), code_point,
+                       [](const GlyphByte& entry, char32_t glyph) { return entry.glyph < glyph; });
   if (found == kBytesByGlyph.end() || found->glyph != code_point) return std::nullopt;
   return found->byte;
 }

@@ -38,10 +38,21 @@ double ReadAmpersandNumber(std::string_view text) {
   int base = 8;
   if (i < text.size()) {
     switch (UpperAscii(text[i])) {
-      case 'H': base = 16; ++i; break;
-      case 'O': case 'Q': base = 8; ++i; break;
-      case 'B': base = 2; ++i; break;
-      default: break;
+      case 'H':
+        base = 16;
+        ++i;
+        break;
+      case 'O':
+      case 'Q':
+        base = 8;
+        ++i;
+        break;
+      case 'B':
+        base = 2;
+        ++i;
+        break;
+      default:
+        break;
     }
   }
   std::uint32_t value = 0;
@@ -97,7 +108,8 @@ double ReadDecimalNumber(std::string_view text) {
   if (decimal_exponent < -kMaxDecimalExponent || decimal_exponent > kMaxDecimalExponent) return 0;
 
   // Digits as one whole number, the exponent moved by the fraction's length.
-  number += digits + "e" + std::to_string(exponent - static_cast<long>(digits.size() - integer_digits));
+  number +=
+      digits + "e" + std::to_string(exponent - static_cast<long>(digits.size() - integer_digits));
   double value = 0;
   std::from_chars(number.data(), number.data() + number.size(), value);
   return value;

@@ -5,7 +5,8 @@ namespace deadkeys {
 std::optional<Utf8Start> Utf8StartOf(unsigned char lead) {
   if (lead >= 0xC2 && lead <= 0xDF) return Utf8Start{1, static_cast<char32_t>(lead & 0x1F), 0x80};
   if (lead >= 0xE0 && lead <= 0xEF) return Utf8Start{2, static_cast<char32_t>(lead & 0x0F), 0x800};
-  if (lead >= 0xF0 && lead <= 0xF4) return Utf8Start{3, static_cast<char32_t>(lead & 0x07), 0x10000};
+  if (lead >= 0xF0 && lead <= 0xF4)
+    return Utf8Start{3, static_cast<char32_t>(lead & 0x07), 0x10000};
   return std::nullopt;
 }
 

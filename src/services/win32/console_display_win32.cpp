@@ -28,7 +28,8 @@ std::wstring Glyphs(const ByteString& row) {
 
 }  // namespace
 
-std::array<std::uint32_t, Screen::kPaletteSize> ConsoleColourTable(const Screen::Palette& registers) {
+std::array<std::uint32_t, Screen::kPaletteSize> ConsoleColourTable(
+    const Screen::Palette& registers) {
   std::array<std::uint32_t, Screen::kPaletteSize> table{};
   for (int i = 0; i < Screen::kPaletteSize; ++i) {
     Rgb colour = PaletteRegisterColour(registers[i]);
@@ -51,7 +52,8 @@ std::vector<ConsoleCell> ConsoleCells(const Screen& screen) {
   return cells;
 }
 
-ConsoleDisplay::ConsoleDisplay(void* output, ConsoleState& state) : output_(output), state_(state) {}
+ConsoleDisplay::ConsoleDisplay(void* output, ConsoleState& state)
+    : output_(output), state_(state) {}
 
 ConsoleDisplay::~ConsoleDisplay() {
   if (mode_ == Mode::kGraphics) LeaveGraphicsMode();
@@ -68,8 +70,9 @@ void ConsoleDisplay::EnterGraphicsMode() {
   if (mode_ != Mode::kStartUp) return;
   CONSOLE_SCREEN_BUFFER_INFO info;
   GetConsoleScreenBufferInfo(AsHandle(output_), &info);
-  HANDLE buffer = CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                            nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
+  HANDLE buffer =
+      CreateConsoleScreenBuffer(GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                nullptr, CONSOLE_TEXTMODE_BUFFER, nullptr);
   if (buffer == INVALID_HANDLE_VALUE) return;  // the grid then goes unseen; the run goes on
   buffer_ = buffer;
   // As large as the window, and at least the text grid; all of it in the background colour.
@@ -90,7 +93,8 @@ void ConsoleDisplay::EnterGraphicsMode() {
   palette_shown_.reset();
   mode_ = Mode::kGraphics;
   state_.SetGridBuffer(buffer);
-  state_.Apply({TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
+  state_.Apply(
+      {TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
 }
 
 void ConsoleDisplay::Show(const Screen& screen) {
@@ -100,7 +104,8 @@ void ConsoleDisplay::Show(const Screen& screen) {
     CONSOLE_SCREEN_BUFFER_INFOEX info{};
     info.cbSize = sizeof info;
     if (GetConsoleScreenBufferInfoEx(buffer, &info)) {
-      std::array<std::uint32_t, Screen::kPaletteSize> table = ConsoleColourTable(screen.Registers());
+      std::array<std::uint32_t, Screen::kPaletteSize> table =
+          ConsoleColourTable(screen.Registers());
       std::copy(table.begin(), table.end(), info.ColorTable);
       // The window comes back one cell short each way; set as read, it would shrink.
       ++info.srWindow.Right;

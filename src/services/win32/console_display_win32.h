@@ -15,7 +15,8 @@
 namespace deadkeys {
 
 // The colour table that shows the palette registers: attribute colour i is register i.
-std::array<std::uint32_t, Screen::kPaletteSize> ConsoleColourTable(const Screen::Palette& registers);
+std::array<std::uint32_t, Screen::kPaletteSize> ConsoleColourTable(
+    const Screen::Palette& registers);
 
 // One console cell: the glyph as UTF-16 and the attribute (text colour on colour 0).
 struct ConsoleCell {

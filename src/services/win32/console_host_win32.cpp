@@ -63,6 +63,8 @@ Win32ConsoleHost::Win32ConsoleHost() : state_(std::make_unique<State>()) {}
 
 Win32ConsoleHost::~Win32ConsoleHost() = default;
 
-ConsoleHost Win32ConsoleHost::Parts() { return ConsoleHost{state_->display(), *state_->keyboard, state_->timer}; }
+ConsoleHost Win32ConsoleHost::Parts() {
+  return ConsoleHost{state_->display(), *state_->keyboard, state_->timer};
+}
 
 }  // namespace deadkeys

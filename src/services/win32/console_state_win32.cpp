@@ -58,9 +58,10 @@ void ConsoleState::Apply(std::initializer_list<TerminalChange> changes) {
         // Keys one by one, unechoed, Ctrl-C among them.
         if (input_taken || !GetConsoleMode(input_handle, &mode)) break;
         input_mode = mode;  // recorded before it is marked taken, which the handler reads first
-        if (SetConsoleMode(input_handle, mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                                                     ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                                                     ENABLE_WINDOW_INPUT))) {
+        if (SetConsoleMode(input_handle,
+                           mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
+                                                      ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
+                                                      ENABLE_WINDOW_INPUT))) {
           input_taken = true;
         }
         break;

@@ -49,8 +49,8 @@ int ConsoleStreamBuffer::sync() {
   std::wstring wide = WideFromUtf8(std::string_view(pending_).substr(0, whole));
   pending_.erase(0, whole);
   DWORD written = 0;
-  return WriteConsoleW(static_cast<HANDLE>(console_), wide.data(), static_cast<DWORD>(wide.size()), &written,
-                       nullptr)
+  return WriteConsoleW(static_cast<HANDLE>(console_), wide.data(), static_cast<DWORD>(wide.size()),
+                       &written, nullptr)
              ? 0
              : -1;
 }
@@ -62,8 +62,10 @@ void ShowStreamsOnConsoles() {
   HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
   HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
   // Left in place to the end of the process: the streams may write until then.
-  if (out == nullptr && GetConsoleMode(output, &mode)) std::cout.rdbuf(out = new ConsoleStreamBuffer(output));
-  if (err == nullptr && GetConsoleMode(error, &mode)) std::cerr.rdbuf(err = new ConsoleStreamBuffer(error));
+  if (out == nullptr && GetConsoleMode(output, &mode))
+    std::cout.rdbuf(out = new ConsoleStreamBuffer(output));
+  if (err == nullptr && GetConsoleMode(error, &mode))
+    std::cerr.rdbuf(err = new ConsoleStreamBuffer(error));
 }
 
 }  // namespace deadkeys

@@ -136,7 +136,8 @@ HostStatus FromWin32Error(unsigned long error) {
 
 Win32HostFiles::~Win32HostFiles() {
   while (true) {
-    auto staging = std::find_if(open_.begin(), open_.end(), [](const auto& entry) { return entry.second.staging; });
+    auto staging = std::find_if(open_.begin(), open_.end(),
+                                [](const auto& entry) { return entry.second.staging; });
     if (staging == open_.end()) break;
     RemoveStaging(staging->first);
   }
@@ -174,8 +175,8 @@ Win32HostFiles::Handle Win32HostFiles::Register(Open open) {
   return handle;
 }
 
-HostStatus Win32HostFiles::OpenChecked(const std::string& path, bool writing, unsigned long disposition,
-                                       Handle* handle) {
+HostStatus Win32HostFiles::OpenChecked(const std::string& path, bool writing,
+                                       unsigned long disposition, Handle* handle) {
   // A writer lets others read; a reader lets others do anything, as on POSIX.
   DWORD access = GENERIC_READ | (writing ? GENERIC_WRITE : 0);
   DWORD share = writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -271,12 +272,14 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
     HostStatus status = kHostOk;
     if (!GetFileInformationByHandle(old, &info)) {
       status = LastError();
-    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) != 0) {
+    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
+               0) {
       status = kAccessDenied;  // a read-only file stays as it is
     } else {
       staging.has_old = true;
       staging.old_attributes = info.dwFileAttributes;
-      if (std::wstring final_path = FinalPathOf(old); !final_path.empty()) staging.final_path = final_path;
+      if (std::wstring final_path = FinalPathOf(old); !final_path.empty())
+        staging.final_path = final_path;
     }
     CloseHandle(old);
     if (status != kHostOk) return status;
@@ -289,8 +292,9 @@ HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* hand
     staging.staging_path = StagingName(staging.final_path, attempt);
     // Created and recorded for the control handler in one step, so no event can leave it.
     ControlEventsHeld held;
-    HANDLE file = CreateFileW(staging.staging_path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file =
+        CreateFileW(staging.staging_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
+                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
       status = FromWin32Error(error);
@@ -340,8 +344,9 @@ HostStatus Win32HostFiles::CommitStaging(Handle handle) {
     // beforehand, as not every host's replace carries them over.
     DWORD kept = staging.old_attributes & kKeptAttributes;
     SetFileAttributesW(from, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-    moved = ReplaceFileW(to, from, nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
-                         nullptr, nullptr) != 0;
+    moved = ReplaceFileW(to, from, nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                         nullptr) != 0;
     if (!moved) {
       DWORD error = GetLastError();
       status = FromWin32Error(error);
@@ -380,8 +385,8 @@ namespace {
 // another spelling); the C runtime's stat gives every file the same inode, 0.
 bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
   HANDLE file = CreateFileW(HostPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(file, info) != 0;
   CloseHandle(file);
@@ -394,7 +399,8 @@ bool Win32HostFiles::SameFile(const std::string& a, const std::string& b) {
   BY_HANDLE_FILE_INFORMATION first, second;
   if (!FileIdentity(a, &first) || !FileIdentity(b, &second)) return false;
   return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+         first.nFileIndexHigh == second.nFileIndexHigh &&
+         first.nFileIndexLow == second.nFileIndexLow;
 }
 
 HostStatus Win32HostFiles::DiscardStaging(Handle handle) {

@@ -50,7 +50,8 @@ class Win32HostFiles : public HostFiles {
     bool has_old = false;     // whether a file stands at final_path to be replaced
     unsigned long old_attributes = 0;
   };
-  HostStatus OpenChecked(const std::string& path, bool writing, unsigned long disposition, Handle* handle);
+  HostStatus OpenChecked(const std::string& path, bool writing, unsigned long disposition,
+                         Handle* handle);
   Handle Register(Open open);
   HostStatus RemoveStaging(Handle handle);
   // Deletes a staging file by name; one that stays is noted as a leftover.

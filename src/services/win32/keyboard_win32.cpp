@@ -48,8 +48,9 @@ bool IsAltCodeDigit(const KEY_EVENT_RECORD& event) {
   if (!alt_only || event.uChar.UnicodeChar != 0) return false;
   WORD key = event.wVirtualKeyCode;
   if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9) return true;
-  bool pad_key = key == VK_INSERT || key == VK_END || key == VK_DOWN || key == VK_NEXT || key == VK_LEFT ||
-                 key == VK_CLEAR || key == VK_RIGHT || key == VK_HOME || key == VK_UP || key == VK_PRIOR;
+  bool pad_key = key == VK_INSERT || key == VK_END || key == VK_DOWN || key == VK_NEXT ||
+                 key == VK_LEFT || key == VK_CLEAR || key == VK_RIGHT || key == VK_HOME ||
+                 key == VK_UP || key == VK_PRIOR;
   return pad_key && (state & ENHANCED_KEY) == 0;
 }
 

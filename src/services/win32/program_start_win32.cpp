@@ -1,5 +1,4 @@
 #include "services/host/program_start.h"
-
 #include "services/win32/console_stream_win32.h"
 #include "services/win32/wide_text_win32.h"
 

@@ -23,7 +23,8 @@ std::int64_t NowInNanoseconds() {
   LARGE_INTEGER count;
   QueryPerformanceCounter(&count);
   // Whole seconds and the rest apart, so that the product cannot overflow.
-  return count.QuadPart / frequency * 1'000'000'000 + count.QuadPart % frequency * 1'000'000'000 / frequency;
+  return count.QuadPart / frequency * 1'000'000'000 +
+         count.QuadPart % frequency * 1'000'000'000 / frequency;
 }
 
 }  // namespace
@@ -42,13 +43,15 @@ Win32Timer::~Win32Timer() {
 void Win32Timer::WaitTicks(int ticks) {
   if (ticks <= 0) return;
   const std::int64_t deadline = NowInNanoseconds() + TicksToNanoseconds(ticks);
-  for (std::int64_t left = deadline - NowInNanoseconds(); left > 0; left = deadline - NowInNanoseconds()) {
+  for (std::int64_t left = deadline - NowInNanoseconds(); left > 0;
+       left = deadline - NowInNanoseconds()) {
     LARGE_INTEGER due;
     due.QuadPart = -((left + kNanosecondsPer100 - 1) / kNanosecondsPer100);  // relative, in 100 ns
     if (timer_ != nullptr && SetWaitableTimer(timer_, &due, 0, nullptr, nullptr, FALSE)) {
       WaitForSingleObject(timer_, INFINITE);
     } else {
-      Sleep(static_cast<DWORD>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond));
+      Sleep(
+          static_cast<DWORD>((left + kNanosecondsPerMillisecond - 1) / kNanosecondsPerMillisecond));
     }
   }
 }

@@ -1,9 +1,9 @@
 #include "services/win32/wide_text_win32.h"
 
-#include <windows.h>
-#include <shellapi.h>
 #include <fcntl.h>
 #include <io.h>
+#include <shellapi.h>
+#include <windows.h>
 
 #include <cstdio>
 
@@ -17,7 +17,9 @@ constexpr char32_t kHighSurrogateFirst = 0xD800;
 constexpr char32_t kLowSurrogateFirst = 0xDC00;
 constexpr char32_t kSurrogateEnd = 0xE000;
 
-bool IsHighSurrogate(char32_t unit) { return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst; }
+bool IsHighSurrogate(char32_t unit) {
+  return unit >= kHighSurrogateFirst && unit < kLowSurrogateFirst;
+}
 bool IsLowSurrogate(char32_t unit) { return unit >= kLowSurrogateFirst && unit < kSurrogateEnd; }
 
 void AppendWide(std::wstring& out, char32_t code_point) {
@@ -38,7 +40,8 @@ std::wstring WideFromUtf8(std::string_view utf8) {
   for (std::size_t i = 0; i < utf8.size();) {
     auto lead = static_cast<unsigned char>(utf8[i]);
     // The three-byte form of a lone surrogate, which the strict decoder refuses.
-    if (lead == 0xED && i + 2 < utf8.size() && IsUtf8Continuation(static_cast<unsigned char>(utf8[i + 1])) &&
+    if (lead == 0xED && i + 2 < utf8.size() &&
+        IsUtf8Continuation(static_cast<unsigned char>(utf8[i + 1])) &&
         IsUtf8Continuation(static_cast<unsigned char>(utf8[i + 2])) &&
         (static_cast<unsigned char>(utf8[i + 1]) & 0x20) != 0) {
       wide += static_cast<wchar_t>(0xD000 | ((utf8[i + 1] & 0x3F) << 6) | (utf8[i + 2] & 0x3F));
@@ -55,7 +58,8 @@ std::string Utf8FromWide(std::wstring_view wide) {
   utf8.reserve(wide.size());
   for (std::size_t i = 0; i < wide.size(); ++i) {
     char32_t unit = static_cast<char16_t>(wide[i]);
-    if (IsHighSurrogate(unit) && i + 1 < wide.size() && IsLowSurrogate(static_cast<char16_t>(wide[i + 1]))) {
+    if (IsHighSurrogate(unit) && i + 1 < wide.size() &&
+        IsLowSurrogate(static_cast<char16_t>(wide[i + 1]))) {
       char32_t low = static_cast<char16_t>(wide[++i]);
       AppendUtf8(utf8, 0x10000 + ((unit - kHighSurrogateFirst) << 10) + (low - kLowSurrogateFirst));
     } else {

@@ -11,7 +11,8 @@ unsigned long WriteAllOrError(void* handle, std::string_view bytes) {
   while (!bytes.empty()) {
     DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
     DWORD written = 0;
-    if (!WriteFile(static_cast<HANDLE>(handle), bytes.data(), wanted, &written, nullptr)) return GetLastError();
+    if (!WriteFile(static_cast<HANDLE>(handle), bytes.data(), wanted, &written, nullptr))
+      return GetLastError();
     if (written == 0) return ERROR_HANDLE_DISK_FULL;
     bytes.remove_prefix(written);
   }
