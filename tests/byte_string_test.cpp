@@ -63,6 +63,16 @@ TEST(ByteStringTest, OutOfRangeArgumentsRaiseFiveAndOverlongResultsFifteen) {
     int error;
   } cases[] = {
       {"Left of -1", [] { kHello.Left(-1); }, 5},
+      {"Truncate to -1",
+       [] {
+         ByteString s("ab");
+         s.Truncate(-1);
+       },
+       5},
+      {"At 0", [] { kHello.At(0); }, 5},
+      {"At one past the end", [] { kHello.At(kHello.Length() + 1); }, 5},
+      {"At the last byte", [] { kHello.At(kHello.Length()); }, 0},
+      {"At the first byte", [] { kHello.At(1); }, 0},
       {"Mid at 0", [] { kHello.Mid(0, 1); }, 5},
       {"Mid of -1 bytes", [] { kHello.Mid(1, -1); }, 5},
       {"Find from 0", [] { kHello.Find(ByteString("h"), 0); }, 5},

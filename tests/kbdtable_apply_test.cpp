@@ -92,6 +92,13 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnTheSampleDrive) {
   ExpectTheSame(spanish, portuguese_config, 2, false, "Spanish as Portuguese, no");
   ExpectTheSame(spanish, portuguese_config, 2, true, "Spanish as Portuguese, yes");
   EXPECT_NE(RunApply(spanish, spanish_config, 1, false).layout_after, spanish);
+  // The largest layout both read is 32 767 bytes (the old table's room filled with bytes that
+  // leave its start where it is); one byte more and both refuse.
+  std::string largest = spanish + std::string(32767 - spanish.size(), 'z');
+  ExpectTheSame(largest, spanish_config, 1, false, "32767 bytes");
+  EXPECT_EQ(RunApply(largest, spanish_config, 1, false).status, 0) << last_apply_err_;
+  ExpectTheSame(largest + "z", spanish_config, 1, false, "32768 bytes");
+  EXPECT_NE(RunApply(largest + "z", spanish_config, 1, false).status, 0);
 }
 
 // A configuration of random lines, now and then one that check only warns about (repeated
