@@ -30,7 +30,9 @@ TEST(ConsoleKeyTest, EventsBecomeTheConsolesKeys) {
       {VK_LEFT, 0, Key{Key::kEraseLast}},
       {VK_ESCAPE, 0x1B, Key{Key::kEraseAll}},
       {'A', U'a', Key{Key::kByte, 'a'}},
-      {'C', 3, Key{Key::kByte, 3}},  // Ctrl-C, read as a key
+      {'C', 3, Key{Key::kByte, 3}},          // Ctrl-C, read as a key
+      {'J', U'\n', Key{Key::kByte, '\n'}},   // Ctrl-J: a key, not Enter
+      {VK_RETURN, U'\n', Key{Key::kEnter}},  // Ctrl-Enter: still Enter
       {VK_TAB, U'\t', Key{Key::kByte, '\t'}},
       {0xC0, U'\u00f1', Key{Key::kByte, 0xA4}},  // ñ through code page 437
       {'E', U'\u20ac', Key{Key::kByte, 0}},      // € is not in it

@@ -50,7 +50,7 @@ struct Case {
 TEST(KeyDecoderTest, TerminalBytesBecomeKeys) {
   const Case cases[] = {
       {"CR", {"\r"}, {kEnter}},
-      {"LF", {"\n"}, {kEnter}},
+      {"Ctrl-J is a key, not Enter", {"\n2\r"}, {B(0x0A), B('2'), kEnter}},
       {"Delete byte", {"\x7f"}, {kEraseLast}},
       {"Backspace byte", {"\x08"}, {kEraseLast}},
       {"Left arrow", {"\x1b[D"}, {kEraseLast}},

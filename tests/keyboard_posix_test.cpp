@@ -104,10 +104,11 @@ TEST(PosixKeyboardTest, KeysAlreadyThereAreNotWaitedFor) {
 
 TEST(PosixKeyboardTest, AHungUpTerminalIsToldAsGoneAway) {
   testing::PseudoTerminal terminal;
-  terminal.Type("x\n");  // a whole line: the terminal is still in line mode here
+  terminal.Type("x\r");  // a whole line: the terminal is still in line mode here
   int gone = 0;
   PosixKeyboard keyboard(terminal.follower(), Source::kTerminal, {}, {}, [&] { ++gone; });
-  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('x'), kEnter}));
+  // The line discipline turned the CR into a line feed, which is no Enter on a terminal.
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('x'), B('\n')}));
   EXPECT_EQ(gone, 0);
   terminal.CloseLeader();
   EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{kEnd, kEnd})) << "should the teller come back";

@@ -101,7 +101,8 @@ void KeyDecoder::FeedTerminalByte(std::uint8_t byte) {
 void KeyDecoder::FeedGround(std::uint8_t byte) {
   if (byte == kEscape) {
     state_ = State::kEscape;
-  } else if (byte == kCarriageReturn || byte == kLineFeed) {
+  } else if (byte == kCarriageReturn) {
+    // Enter alone ends a reply; Ctrl-J (a line feed) is stored like any other control key.
     Push(Key::kEnter);
   } else if (byte == kBackspace || byte == kDelete) {
     Push(Key::kEraseLast);
