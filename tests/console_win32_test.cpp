@@ -102,6 +102,19 @@ TEST(StreamKeyboardTest, APipesBytesAreTheKeys) {
   CloseHandle(read_end);
 }
 
+// A handle that cannot be read (here, one open only for writing) is an error for the reply,
+// not its end.
+TEST(StreamKeyboardTest, AReadThatFailsIsAnErrorNotTheEnd) {
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  StreamKeyboard keyboard(write_end);
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kReadFailed});
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kReadFailed});
+  EXPECT_FALSE(keyboard.ReadFailure().empty());
+  CloseHandle(read_end);
+  CloseHandle(write_end);
+}
+
 TEST(Win32TimerTest, ThePauseLastsItsTicksAndNoMore) {
   Win32Timer timer;
   auto start = std::chrono::steady_clock::now();
@@ -253,6 +266,14 @@ TEST_F(RealConsoleTest, StreamTextShowsAsItsCharacters) {
   EXPECT_EQ(ActiveCell(21, 1).Char.UnicodeChar, L'a');
   EXPECT_EQ(ActiveCell(21, 2).Char.UnicodeChar, L'\u00e1');
   EXPECT_EQ(ActiveCell(21, 3).Char.UnicodeChar, L'\u65e5');
+}
+
+// Output before the grid starts where the console's own cursor stands.
+TEST_F(RealConsoleTest, TheStartUpCursorIsTheConsolesOwn) {
+  SetConsoleCursorPosition(output, COORD{3, 12});
+  ConsoleState state(input, output);
+  ConsoleDisplay display(output, state);
+  EXPECT_EQ(display.StartUpCursorColumn(), 4);
 }
 
 TEST_F(RealConsoleTest, KeysTypedAheadAreReadAsTheirKeys) {
