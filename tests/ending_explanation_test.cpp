@@ -362,7 +362,10 @@ TEST_F(EndingExplanationTest, AReplyThatCannotBeReadIsAnErrorNotAReply) {
   keyboard_failure = "Is a directory";
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Lay(Ending{c.what, c.layout, CommonConfig()});
+    Ending files{};
+    files.layout = c.layout;
+    files.config = CommonConfig();
+    Lay(files);
     EXPECT_EQ(Run(c.keys), 1);
     std::vector<std::string> rows = display.Rows();
     rows.erase(rows.begin(), rows.begin() + 9);
