@@ -169,7 +169,7 @@ bool KeyDecoder::TookCursorReport() {
   auto number = [](std::string_view digits) {
     int value = 0;
     for (char digit : digits) {
-      if (digit < '0' || digit > '9' || value > 9999) return 0;  // no position, or none so far
+      if (digit < '0' || digit > '9' || value > 9999) return 0;  // no digit, or past any window
       value = value * 10 + (digit - '0');
     }
     return value;
