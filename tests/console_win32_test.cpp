@@ -30,7 +30,9 @@ TEST(ConsoleKeyTest, EventsBecomeTheConsolesKeys) {
       {VK_LEFT, 0, Key{Key::kEraseLast}},
       {VK_ESCAPE, 0x1B, Key{Key::kEraseAll}},
       {'A', U'a', Key{Key::kByte, 'a'}},
-      {'C', 3, Key{Key::kByte, 3}},  // Ctrl-C, read as a key
+      {'C', 3, Key{Key::kByte, 3}},          // Ctrl-C, read as a key
+      {'J', U'\n', Key{Key::kByte, '\n'}},   // Ctrl-J: a key, not Enter
+      {VK_RETURN, U'\n', Key{Key::kEnter}},  // Ctrl-Enter: still Enter
       {VK_TAB, U'\t', Key{Key::kByte, '\t'}},
       {0xC0, U'\u00f1', Key{Key::kByte, 0xA4}},  // ñ through code page 437
       {'E', U'\u20ac', Key{Key::kByte, 0}},      // € is not in it
@@ -98,6 +100,19 @@ TEST(StreamKeyboardTest, APipesBytesAreTheKeys) {
                           {Key::kByte, '2'}, {Key::kEraseLast}, {Key::kEndOfInput}};
   for (const Key& key : expected) EXPECT_EQ(keyboard.ReadKey(), key);
   CloseHandle(read_end);
+}
+
+// A handle that cannot be read (here, one open only for writing) is an error for the reply,
+// not its end.
+TEST(StreamKeyboardTest, AReadThatFailsIsAnErrorNotTheEnd) {
+  HANDLE read_end = nullptr, write_end = nullptr;
+  ASSERT_TRUE(CreatePipe(&read_end, &write_end, nullptr, 0));
+  StreamKeyboard keyboard(write_end);
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kReadFailed});
+  EXPECT_EQ(keyboard.ReadKey(), Key{Key::kReadFailed});
+  EXPECT_FALSE(keyboard.ReadFailure().empty());
+  CloseHandle(read_end);
+  CloseHandle(write_end);
 }
 
 TEST(Win32TimerTest, ThePauseLastsItsTicksAndNoMore) {
@@ -251,6 +266,14 @@ TEST_F(RealConsoleTest, StreamTextShowsAsItsCharacters) {
   EXPECT_EQ(ActiveCell(21, 1).Char.UnicodeChar, L'a');
   EXPECT_EQ(ActiveCell(21, 2).Char.UnicodeChar, L'\u00e1');
   EXPECT_EQ(ActiveCell(21, 3).Char.UnicodeChar, L'\u65e5');
+}
+
+// Output before the grid starts where the console's own cursor stands.
+TEST_F(RealConsoleTest, TheStartUpCursorIsTheConsolesOwn) {
+  SetConsoleCursorPosition(output, COORD{3, 12});
+  ConsoleState state(input, output);
+  ConsoleDisplay display(output, state);
+  EXPECT_EQ(display.StartUpCursorColumn(), 4);
 }
 
 TEST_F(RealConsoleTest, KeysTypedAheadAreReadAsTheirKeys) {

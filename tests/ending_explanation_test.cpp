@@ -342,6 +342,46 @@ TEST_F(EndingExplanationTest, HostFailuresAreNamedWithTheFileTheyConcern) {
   }
 }
 
+// A reply that cannot be read is an error at either prompt, never a reply: the trap's 72 on a
+// row of its own, no file changed, and why once the run is over.
+TEST_F(EndingExplanationTest, AReplyThatCannotBeReadIsAnErrorNotAReply) {
+  // As the rows show them, without their trailing blank.
+  const std::string prompt = "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir?";
+  const std::string question = "  Diferente versión de .kbd, seguir? s<CR>=sí?";
+  const std::string trap = TrapLine(72, "error no previsto");
+  struct Case {
+    const char* what;
+    std::string layout;
+    std::string keys;               // typed before the read fails
+    std::vector<std::string> rows;  // from row 10 on
+  } cases[] = {
+      {"at the keyboard prompt", MakeLayout(435), "", {prompt, trap}},
+      {"in the middle of a reply", MakeLayout(435), "1", {prompt + " 1", trap}},
+      {"at the version question", MakeLayout(440), "1\r", {prompt + " 1", "", question, trap}},
+  };
+  keyboard_failure = "Is a directory";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ending files{};
+    files.layout = c.layout;
+    files.config = CommonConfig();
+    Lay(files);
+    EXPECT_EQ(Run(c.keys), 1);
+    std::vector<std::string> rows = display.Rows();
+    rows.erase(rows.begin(), rows.begin() + 9);
+    rows.resize(c.rows.size());
+    EXPECT_EQ(rows, c.rows);
+    EXPECT_EQ(LastingRows(), std::vector<std::string>{trap});
+    EXPECT_TRUE(timer.waits.empty()) << "no pause, no closing line";
+    EXPECT_EQ(drive.Read(kSpanishLayout), c.layout);
+    EXPECT_EQ(ExplainEnding(ending),
+              (std::vector<std::string>{
+                  "deadkeys: error 72 (medium or data error) reading the reply from standard "
+                  "input: Is a directory",
+                  "hint: give the replies on the terminal, or from a pipe or a file"}));
+  }
+}
+
 TEST_F(EndingExplanationTest, AConfigurationThatLooksLikeUtf8IsWrittenWithAWarning) {
   const std::string layout = MakeLayout(435);
   std::string utf8 = ConfigText({"aeiou ", "\xC3\xA1\xE9\xED\xF3\xFA\xB4", "aeiou ", "123456",

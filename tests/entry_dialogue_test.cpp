@@ -43,6 +43,7 @@ TEST_F(EntryDialogueTest, ReplyZeroSaysNothingWasDoneAndClosesAfterThePause) {
   EXPECT_EQ(display.entered, 1);
   EXPECT_EQ(display.ended, 1);
   EXPECT_TRUE(display.lasting_rows.empty());
+  EXPECT_EQ(display.start_up_asked, 0) << "nothing shown before the mode: no cursor asked for";
   EXPECT_TRUE(drive.List("").empty()) << "no file is touched";
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "services/host/host_factory.h"
+#include "services/text/cp437.h"
+#include "services/text/error.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
 
@@ -57,6 +59,45 @@ TEST(ErrorTrapTest, OneMessageChosenByNumberAndStage) {
     EXPECT_EQ(display.LastingRows(), lasting);
     EXPECT_TRUE(timer.waits.empty());
     EXPECT_EQ(display.ended, 1);
+  }
+}
+
+// The stage-4 message, printed before the mode could be set, starts where the host's cursor
+// stood, with the fit rule and the zone gap counted from there; the row holds only what the
+// trap wrote, as the cells before it are the host's.
+TEST(ErrorTrapTest, TheStageFourMessageStartsWhereTheCursorStood) {
+  const std::string invalid = "función no válida";
+  struct StartCase {
+    int column;
+    std::vector<std::string> want_rows;
+  } cases[] = {
+      {1, {invalid + std::string(11, ' ') + " 4"}},
+      {4, {invalid + std::string(8, ' ') + " 4"}},    // after "abc": zone 29 all the same
+      {30, {invalid + std::string(10, ' ') + " 4"}},  // the gap reaches the last zone, 57
+      {40, {invalid, " 4"}},                          // ends in column 57: a new row
+      // Just fits, up to column 80, after which the cursor is on the next row at once.
+      {64, {invalid, std::string(14, ' ') + " 4"}},
+      {65, {"", invalid + std::string(11, ' ') + " 4"}},   // does not fit: a new row first
+      {120, {"", invalid + std::string(11, ' ') + " 4"}},  // a wider window: from column 80
+  };
+  for (const StartCase& c : cases) {
+    SCOPED_TRACE(c.column);
+    FakeDisplay display;
+    display.can_take_graphics_mode = false;
+    display.start_up_column = c.column;
+    FakeKeyboard keyboard;
+    FakeTimer timer;
+    Console console(display, keyboard, timer);
+    TempDrive drive;
+    std::unique_ptr<HostFiles> host = MakeHostFiles();
+    FileServices files(*host, drive.root().string());
+    RunContext run{console, files, kStageSettingScreen};
+    EXPECT_THROW(console.SetScreenMode(Console::kGraphicsMode), RaisedError);
+    EXPECT_EQ(HandleError(run, kIllegalFunctionCall), 1);
+    std::vector<std::string> rows;
+    for (const ByteString& row : display.finished_rows) rows.push_back(Cp437ToUtf8(row.View()));
+    EXPECT_EQ(rows, c.want_rows);
+    EXPECT_EQ(display.start_up_asked, 1);
   }
 }
 

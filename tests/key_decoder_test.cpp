@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ const Key kEnter{Key::kEnter, 0};
 const Key kEraseLast{Key::kEraseLast, 0};
 const Key kEraseAll{Key::kEraseAll, 0};
 const Key kEndOfInput{Key::kEndOfInput, 0};
+const Key kReadFailed{Key::kReadFailed, 0};
 
 std::vector<Key> Decode(Source source, const std::vector<std::string>& reads) {
   KeyDecoder decoder(source);
@@ -35,7 +37,7 @@ std::vector<Key> Decode(Source source, const std::vector<std::string>& reads) {
     }
     while (decoder.HasKey()) {
       keys.push_back(decoder.TakeKey());
-      if (keys.back() == kEndOfInput) break;
+      if (keys.back() == kEndOfInput || keys.back() == kReadFailed) break;
     }
   }
   return keys;
@@ -50,7 +52,7 @@ struct Case {
 TEST(KeyDecoderTest, TerminalBytesBecomeKeys) {
   const Case cases[] = {
       {"CR", {"\r"}, {kEnter}},
-      {"LF", {"\n"}, {kEnter}},
+      {"Ctrl-J is a key, not Enter", {"\n2\r"}, {B(0x0A), B('2'), kEnter}},
       {"Delete byte", {"\x7f"}, {kEraseLast}},
       {"Backspace byte", {"\x08"}, {kEraseLast}},
       {"Left arrow", {"\x1b[D"}, {kEraseLast}},
@@ -121,19 +123,64 @@ TEST(KeyDecoderTest, PipeBytesAreKeysAndLineEndsAreEnter) {
   for (const Case& c : cases) EXPECT_EQ(Decode(Source::kPipe, c.reads), c.keys) << c.what;
 }
 
-TEST(KeyDecoderTest, EndOfInputLastsForEveryLaterKey) {
+TEST(KeyDecoderTest, TheEndOrAFailedReadLastsForEveryLaterKey) {
   for (Source source : {Source::kTerminal, Source::kPipe}) {
-    KeyDecoder decoder(source);
-    decoder.Feed("1\x1b");
-    decoder.EndOfInput();
-    decoder.Feed("2\r");  // nothing comes after the end
-    std::vector<Key> keys;
-    for (int i = 0; i < 5; ++i) {
-      ASSERT_TRUE(decoder.HasKey());
-      keys.push_back(decoder.TakeKey());
+    for (Key end : {kEndOfInput, kReadFailed}) {
+      KeyDecoder decoder(source);
+      decoder.Feed("1\x1b");
+      if (end == kEndOfInput) {
+        decoder.EndOfInput();
+      } else {
+        decoder.ReadFailed();
+      }
+      decoder.Feed("2\r");  // nothing comes after the end
+      std::vector<Key> keys;
+      for (int i = 0; i < 5; ++i) {
+        ASSERT_TRUE(decoder.HasKey());
+        keys.push_back(decoder.TakeKey());
+      }
+      EXPECT_EQ(keys, (std::vector<Key>{B('1'), kEraseAll, end, end, end}));
+      EXPECT_FALSE(decoder.AwaitsMoreBytes());
+      EXPECT_TRUE(decoder.Ended());
     }
-    EXPECT_EQ(keys, (std::vector<Key>{B('1'), kEraseAll, kEndOfInput, kEndOfInput, kEndOfInput}));
-    EXPECT_FALSE(decoder.AwaitsMoreBytes());
+  }
+}
+
+TEST(KeyDecoderTest, TheAwaitedCursorReportIsKeptAndEveryOtherByteStaysAKey) {
+  struct ReportCase {
+    const char* what;
+    bool expecting;
+    std::vector<std::string> reads;
+    std::vector<Key> keys;
+    std::optional<CursorReport> report;
+  } cases[] = {
+      {"the answer alone", true, {"\x1b[5;4R"}, {}, CursorReport{5, 4}},
+      {"keys typed before and after it",
+       true,
+       {"1\r\x1b[12;80R2"},
+       {B('1'), kEnter, B('2')},
+       CursorReport{12, 80}},
+      {"split across reads", true, {"\x1b", "[3", ";1", "7R"}, {}, CursorReport{3, 17}},
+      {"after a lone Esc", true, {"\x1b\x1b[1;1R"}, {kEraseAll}, CursorReport{1, 1}},
+      {"only the first is the answer", true, {"\x1b[1;2R\x1b[1;3R"}, {B(0)}, CursorReport{1, 2}},
+      {"not asked: a key like Shift-F3", false, {"\x1b[1;2R"}, {B(0)}, std::nullopt},
+      {"no column", true, {"\x1b[5R"}, {B(0)}, std::nullopt},
+      {"a zero row", true, {"\x1b[0;4R"}, {B(0)}, std::nullopt},
+      {"a private marker", true, {"\x1b[?5;4R"}, {B(0)}, std::nullopt},
+      {"too long to be one", true, {"\x1b[1;1234567890123R"}, {B(0)}, std::nullopt},
+      {"another final byte", true, {"\x1b[5;4H"}, {B(0)}, std::nullopt},
+  };
+  for (const ReportCase& c : cases) {
+    KeyDecoder decoder(Source::kTerminal);
+    if (c.expecting) decoder.ExpectCursorReport();
+    std::vector<Key> keys;
+    for (const std::string& read : c.reads) {
+      decoder.Feed(read);
+      while (decoder.HasKey()) keys.push_back(decoder.TakeKey());
+    }
+    EXPECT_EQ(keys, c.keys) << c.what;
+    EXPECT_EQ(decoder.TakeCursorReport(), c.report) << c.what;
+    EXPECT_FALSE(decoder.HasCursorReport()) << c.what << ": taken once";
   }
 }
 

@@ -1,5 +1,6 @@
 #include "services/posix/keyboard_posix.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -31,6 +32,7 @@ class KeyboardPipe {
       throw std::runtime_error("pipe write failed");
     }
   }
+  int write_end() const { return fds_[1]; }
   void CloseWriteEnd() {
     if (fds_[1] >= 0) close(fds_[1]);
     fds_[1] = -1;
@@ -104,14 +106,66 @@ TEST(PosixKeyboardTest, KeysAlreadyThereAreNotWaitedFor) {
 
 TEST(PosixKeyboardTest, AHungUpTerminalIsToldAsGoneAway) {
   testing::PseudoTerminal terminal;
-  terminal.Type("x\n");  // a whole line: the terminal is still in line mode here
+  terminal.Type("x\r");  // a whole line: the terminal is still in line mode here
   int gone = 0;
   PosixKeyboard keyboard(terminal.follower(), Source::kTerminal, {}, {}, [&] { ++gone; });
-  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('x'), kEnter}));
+  // The line discipline turned the CR into a line feed, which is no Enter on a terminal.
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('x'), B('\n')}));
   EXPECT_EQ(gone, 0);
   terminal.CloseLeader();
   EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{kEnd, kEnd})) << "should the teller come back";
   EXPECT_EQ(gone, 1);
+}
+
+// Only the end of a pipe, or a terminal gone, ends the replies; any other failed read is an
+// error, which the console must not take for an empty reply.
+TEST(PosixKeyboardTest, AReadThatFailsIsAnErrorNotTheEnd) {
+  testing::PseudoTerminal terminal;
+  KeyboardPipe pipe;
+  struct Fault {
+    const char* what;
+    int fd;  // opened here, closed by the case
+    Source source;
+    std::string reason;
+  } cases[] = {
+      {"a folder", open(".", O_RDONLY | O_CLOEXEC), Source::kPipe, "Is a directory"},
+      // Never readable: without a look at how it is open, the wait would never end.
+      {"a pipe's write end", dup(pipe.write_end()), Source::kPipe, "it is open for writing only"},
+      {"the terminal opened only for writing",
+       open(("/proc/self/fd/" + std::to_string(terminal.follower())).c_str(),
+            O_WRONLY | O_NOCTTY | O_CLOEXEC),
+       Source::kTerminal, "it is open for writing only"},
+  };
+  const Key failed{Key::kReadFailed, 0};
+  for (const Fault& c : cases) {
+    ASSERT_GE(c.fd, 0) << c.what;
+    int gone = 0;
+    PosixKeyboard keyboard(c.fd, c.source, {}, {}, [&] { ++gone; });
+    EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{failed, failed})) << c.what;
+    EXPECT_EQ(keyboard.ReadFailure(), c.reason) << c.what;
+    EXPECT_EQ(gone, 0) << c.what;
+    close(c.fd);
+  }
+}
+
+TEST(PosixKeyboardTest, TheCursorReportIsReadAndTheKeysAroundItKept) {
+  KeyboardPipe input;
+  PosixKeyboard keyboard(input.read_end(), Source::kTerminal);
+  input.Send("1\x1b[7;33R2\r");
+  EXPECT_EQ(keyboard.AwaitCursorReport(std::chrono::seconds(5)), (CursorReport{7, 33}));
+  EXPECT_EQ(ReadKeys(keyboard, 3), (std::vector<Key>{B('1'), B('2'), kEnter}));
+}
+
+TEST(PosixKeyboardTest, ATerminalThatDoesNotAnswerCostsTheWaitOnce) {
+  KeyboardPipe input;
+  PosixKeyboard keyboard(input.read_end(), Source::kTerminal);
+  input.Send("1");
+  Clock::time_point start = Clock::now();
+  EXPECT_EQ(keyboard.AwaitCursorReport(std::chrono::milliseconds(50)), std::nullopt);
+  EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(50));
+  // An answer that comes too late is still no key.
+  input.Send("\x1b[1;5R\r");
+  EXPECT_EQ(ReadKeys(keyboard, 2), (std::vector<Key>{B('1'), kEnter}));
 }
 
 }  // namespace

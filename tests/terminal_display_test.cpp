@@ -25,6 +25,11 @@ class FakePort : public TerminalPort {
   std::optional<WindowSize> Size() override { return size; }
   bool TranslatesNewlines() override { return translates_newlines; }
   void Write(std::string_view bytes) override { log.emplace_back(bytes); }
+  std::optional<int> CursorColumn() override {
+    log.emplace_back("<cursor?>");
+    return cursor_column;
+  }
+  std::optional<int> cursor_column;
 
   std::string All() const {
     std::string all;
@@ -58,6 +63,34 @@ TEST(TerminalDisplayTest, GraphicsModeNeedsAKnownTerminalOfFullSize) {
     TerminalDisplay display(port, TerminalSettings{c.term, ColourDepth::k256}, port.state);
     EXPECT_EQ(display.CanTakeGraphicsMode(), c.can) << c.what;
     EXPECT_TRUE(port.log.empty()) << c.what << ": nothing may be written while asking";
+  }
+}
+
+TEST(TerminalDisplayTest, TheStartUpCursorIsAskedOfAKnownTerminalOnly) {
+  struct Case {
+    const char* what;
+    std::string term;
+    std::optional<int> answer;
+    bool in_graphics_mode;
+    int column;
+    bool asked;
+  } cases[] = {
+      {"answered", "xterm", 12, false, 12, true},
+      {"no answer", "xterm", std::nullopt, false, 1, true},
+      {"TERM unset", "", 12, false, 1, false},
+      {"dumb terminal", "dumb", 12, false, 1, false},
+      {"in the graphics mode", "xterm", 12, true, 1, false},
+  };
+  for (const Case& c : cases) {
+    FakePort port;
+    port.cursor_column = c.answer;
+    TerminalDisplay display(port, TerminalSettings{c.term, ColourDepth::k256}, port.state);
+    if (c.in_graphics_mode) display.EnterGraphicsMode();
+    port.log.clear();
+    EXPECT_EQ(display.StartUpCursorColumn(), c.column) << c.what;
+    EXPECT_EQ(port.log,
+              c.asked ? std::vector<std::string>{"<cursor?>"} : std::vector<std::string>{})
+        << c.what;
   }
 }
 
@@ -190,6 +223,21 @@ TEST(TerminalDisplayTest, APortOnARealTerminalReadsItsSizeAndNewlineMode) {
   EXPECT_FALSE(port.TranslatesNewlines());
   port.Write("frame");
   EXPECT_EQ(terminal.ReadOutput(), "frame");
+}
+
+TEST(TerminalDisplayTest, APortAsksForTheCursorOnlyWhereTheAnswerCanBeRead) {
+  testing::PseudoTerminal terminal;
+  FdTerminalPort mute(terminal.follower());
+  EXPECT_EQ(mute.CursorColumn(), std::nullopt);
+  EXPECT_EQ(terminal.ReadOutput(std::chrono::milliseconds(20)), "") << "nothing asked";
+  std::chrono::milliseconds waited{};
+  FdTerminalPort port(terminal.follower(), [&](std::chrono::milliseconds within) {
+    waited = within;
+    return std::optional<CursorReport>(CursorReport{3, 9});
+  });
+  EXPECT_EQ(port.CursorColumn(), 9);
+  EXPECT_EQ(terminal.ReadOutput(), "\x1b[6n");
+  EXPECT_EQ(waited, FdTerminalPort::kCursorReportWait);
 }
 
 }  // namespace

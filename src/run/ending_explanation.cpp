@@ -217,6 +217,10 @@ Explanation Error(const RunEnding& ending) {
   if (std::optional<Explanation> special = SpecialError(ending)) return *special;
   std::string cause =
       "error " + Number(ending.error_number) + " (" + ErrorMeaning(ending.error_number) + ")";
+  if (ending.reply_read_failure) {
+    return {cause + " reading the reply from standard input: " + *ending.reply_read_failure,
+            "give the replies on the terminal, or from a pipe or a file"};
+  }
   bool on_a_file = ending.stage == kStageOpeningLayout || ending.stage == kStageUpdating;
   if (const FileFacts::File* file = LastFile(ending); on_a_file && file) {
     cause += " on " + file->host_path;

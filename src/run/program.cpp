@@ -48,6 +48,7 @@ int HandOver(RunContext& run, RunEnding* ending, int status) {
   }
   run.ending.files = run.files.facts();
   run.ending.reply = std::string(run.console.last_reply().View());
+  run.ending.reply_read_failure = run.console.reply_read_failure();
   *ending = std::move(run.ending);
   return status;
 }

@@ -34,6 +34,8 @@ struct RunEnding {
 
   std::string reply;            // the last reply typed, as typed
   GraphicsModeRefusal display;  // why the screen could not be set up
+  // Why a reply could not be read (the error trap then said 72), when it could not.
+  std::optional<std::string> reply_read_failure;
   FileFacts files;
 };
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # deadkeys' command line as a user meets it: each unusable option named before the usage line,
-# --help and --version first winning, a failed write of them reported, and the explanation of
-# a failed run on standard error while the transcript stays as it was.
+# --help and --version first winning, a failed write of them reported, the explanation of a
+# failed run on standard error while the transcript stays as it was, and replies that cannot
+# be read.
 source "$(dirname "$0")/cli_lib.sh"
 usage="usage: deadkeys [--drive-c DIR] [--help] [--version]"
 
@@ -48,6 +49,24 @@ same "missing configuration: the transcript's last line" <(tail -n 1 "$tmp/out")
 config="$tmp/drive/WINDOWS/SYSTEM/KBDSP.TXT"
 same "missing configuration: explanation" "$tmp/err" "deadkeys: the configuration file c:\\windows\\system\\kbdsp.txt was not found: there is no $config (in any letter case)
 hint: create $config; to start from the current table: kbdtable export $tmp/drive/WINDOWS/SYSTEM/KBDSP.KBD -o $config"
+
+# Replies that cannot be read are an error, never reply 0: a folder as the input, and an input
+# open only for writing (which would never become readable).
+for how in folder write-only; do
+  if [ "$how" = folder ]; then
+    "$DEADKEYS_BIN" --drive-c "$tmp/drive" <"$tmp" >"$tmp/out" 2>"$tmp/err"
+  else
+    "$DEADKEYS_BIN" --drive-c "$tmp/drive" 0>"$tmp/sink" >"$tmp/out" 2>"$tmp/err"
+  fi
+  status=$?
+  [ "$status" -eq 1 ] || { echo "FAIL: replies from a $how input: status $status"; failures=$((failures + 1)); }
+  same "replies from a $how input: the transcript's last line" <(tail -n 1 "$tmp/out") \
+    " 72           error no previsto"
+  reason="Is a directory"
+  [ "$how" = folder ] || reason="it is open for writing only"
+  same "replies from a $how input: explanation" "$tmp/err" "deadkeys: error 72 (medium or data error) reading the reply from standard input: $reason
+hint: give the replies on the terminal, or from a pipe or a file"
+done
 
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

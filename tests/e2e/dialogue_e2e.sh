@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The entry dialogue in a real terminal: reply 0, a window too small for the screen, and the
-# colours of the two palette registers in 24-bit form.
+# The entry dialogue in a real terminal: reply 0, a window too small for the screen (with the
+# cursor at the start of a row or after other output), Ctrl-J in a reply, and the colours of
+# the two palette registers in 24-bit form.
 source "$(dirname "$0")/tmux_lib.sh"
 
 drive="$E2E_TMP/drive"
@@ -50,6 +51,24 @@ start_session 60 20 "TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
 wait_for "función no válida"
 check "small window message" "$(row 1)" "función no válida            4"
 check "small window exit status" "$(wait_exit_status)" "1"
+t kill-server
+
+# Output already on the cursor's row: the message starts where the cursor stood (the terminal
+# is asked), and its zone gap still reaches column 29.
+start_session 60 20 "printf abc; TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
+wait_for "función no válida"
+check "message after the cursor" "$(row 1)" "abcfunción no válida         4"
+check "message after the cursor: exit status" "$(wait_exit_status)" "1"
+t kill-server
+
+# Ctrl-J is a key like any other on a terminal, not Enter: Ctrl-J, 2, Enter reads as 2.
+copy_sample_drive "$E2E_TMP/ctrl_j"
+start_session 80 25 "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$E2E_TMP/ctrl_j'"
+wait_for "salir?"
+t send-keys -t e2e C-j 2 Enter
+wait_for "kbdpo.kbd ha sido actualizado"
+check "Ctrl-J echoed as its glyph" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ◙2"
+check "Ctrl-J: exit status" "$(wait_exit_status)" "0"
 t kill-server
 
 # Truecolor: dark grey (85,85,85) on light yellow (255,255,170).

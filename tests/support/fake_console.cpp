@@ -20,7 +20,7 @@ std::vector<std::string> FakeDisplay::LastingRows() const {
 
 Key FakeKeyboard::ReadKey() {
   ++reads;
-  if (next_ >= typed_.size()) return Key{Key::kEndOfInput, 0};
+  if (next_ >= typed_.size()) return Key{failure_ ? Key::kReadFailed : Key::kEndOfInput, 0};
   auto byte = static_cast<std::uint8_t>(typed_[next_++]);
   switch (byte) {
     case '\r':

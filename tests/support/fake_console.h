@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,15 @@ class FakeDisplay : public Display {
 
   GraphicsModeRefusal refusal;  // told when can_take_graphics_mode is false
 
+  int start_up_column = 1;  // where the host's cursor stands before the graphics mode
+
   bool CanTakeGraphicsMode() override { return can_take_graphics_mode; }
   GraphicsModeRefusal WhyNoGraphicsMode() override { return refusal; }
   void EnterGraphicsMode() override { ++entered; }
+  int StartUpCursorColumn() override {
+    ++start_up_asked;
+    return start_up_column;
+  }
   void Show(const Screen& screen) override { shown = screen; }
   void FinishRow(const ByteString& row) override { finished_rows.push_back(row); }
   void EndOfRun(const std::vector<ByteString>& rows) override {
@@ -38,6 +45,7 @@ class FakeDisplay : public Display {
   Screen shown;
   int entered = 0;
   int ended = 0;
+  int start_up_asked = 0;
   std::vector<ByteString> finished_rows;
   std::vector<ByteString> lasting_rows;
 };
@@ -55,16 +63,20 @@ class NoDisplay : public Display {
 };
 
 // Keys typed ahead, given as text: "\r" is Enter, "\b" erases the last byte, "\x1b" erases all;
-// any other byte is typed as itself. When they run out, the input ends.
+// any other byte is typed as itself. When they run out, the input ends, or, given a failure,
+// cannot be read.
 class FakeKeyboard : public Keyboard {
  public:
-  explicit FakeKeyboard(std::string typed = "") : typed_(std::move(typed)) {}
+  explicit FakeKeyboard(std::string typed = "", std::optional<std::string> failure = {})
+      : typed_(std::move(typed)), failure_(std::move(failure)) {}
   void Type(const std::string& more) { typed_ += more; }
   Key ReadKey() override;
+  std::string ReadFailure() const override { return failure_.value_or(""); }
   int reads = 0;
 
  private:
   std::string typed_;
+  std::optional<std::string> failure_;
   std::size_t next_ = 0;
 };
 

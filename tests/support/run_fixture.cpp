@@ -13,7 +13,7 @@ int RunFixture::Run(const std::string& keys) {
 }
 
 int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
-  FakeKeyboard keyboard(keys);
+  FakeKeyboard keyboard(keys, keyboard_failure);
   Console console(display, keyboard, timer);
   FileServices files(host, drive.root().string());
   timer.on_wait = [this] {

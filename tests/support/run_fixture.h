@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class RunFixture : public ::testing::Test {
 
   TempDrive drive;
   FakeDisplay display;
+  // When set, the keys after those a run is given cannot be read, for this reason.
+  std::optional<std::string> keyboard_failure;
   RunEnding ending;  // how the last run ended and what it knew
   FakeTimer timer;
   std::vector<std::string> rows_during_pause;  // the screen when the pause began

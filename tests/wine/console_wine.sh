@@ -85,7 +85,8 @@ t kill-server
 # The display and keyboard tests of the unit suite, which need a console.
 start_session 100 30 "$(wine_command "'$DEADKEYS_TESTS_BIN' --gtest_filter='RealConsoleTest.*' --gtest_brief=1 > '$E2E_TMP/console_tests.txt' 2>&1")"
 check "console tests" "$(wait_exit_status)" "0"
-if ! grep -q "PASSED.*4 tests" "$E2E_TMP/console_tests.txt"; then
+# None may skip itself for want of a console.
+if ! grep -q "PASSED" "$E2E_TMP/console_tests.txt" || grep -q "SKIPPED" "$E2E_TMP/console_tests.txt"; then
   echo "FAIL the console tests did not all run:" >&2
   cat "$E2E_TMP/console_tests.txt" >&2
   E2E_FAILURES=$((E2E_FAILURES + 1))

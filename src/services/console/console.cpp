@@ -37,25 +37,25 @@ void Console::SetColours(int text_colour, int background) {
 }
 
 void Console::PrintText(const ByteString& text) {
-  screen_.Print(text.View());
+  Output().Print(text.View());
   Refresh();
 }
 
 void Console::NewLine() {
-  screen_.NewLine();
+  Output().NewLine();
   Refresh();
 }
 
 void Console::PrintNumber(int value) {
   std::string digits = std::to_string(std::abs(static_cast<long long>(value)));
-  screen_.Print((value < 0 ? "-" : " ") + digits + " ");
+  Output().Print((value < 0 ? "-" : " ") + digits + " ");
   Refresh();
 }
 
 void Console::PrintZoneGap() {
   constexpr int kZoneWidth = 14;
   constexpr int kLastZoneStart = 57;
-  if (screen_.Column() >= kLastZoneStart) {
+  if (Output().Column() >= kLastZoneStart) {
     screen_.NewLine();
   } else {
     int used = screen_.Column() - 1;
@@ -73,7 +73,7 @@ ByteString Console::AskText(const ByteString& prompt) {
 }
 
 ByteString Console::ReadReply(const ByteString& prompt) {
-  screen_.PrintRaw(prompt.View());
+  Output().PrintRaw(prompt.View());
   screen_.PrintRaw("? ");
   Refresh();
   std::string reply;
@@ -83,6 +83,14 @@ ByteString Console::ReadReply(const ByteString& prompt) {
     if (key.kind == Key::kEndOfInput) {
       input_ended_ = true;
       break;
+    }
+    if (key.kind == Key::kReadFailed) {
+      // A reply that could not be read is no reply, not even an empty one. Its row ends as a
+      // reply's would, so that the trap's message stands on a row of its own.
+      reply_read_failure_ = keyboard_.ReadFailure();
+      screen_.NewLine();
+      Refresh();
+      RaiseError(kMediaError);
     }
     if (key.kind == Key::kEraseLast || key.kind == Key::kEraseAll) {
       std::size_t keep = key.kind == Key::kEraseLast && !reply.empty() ? reply.size() - 1 : 0;
@@ -119,6 +127,15 @@ void Console::Finish() {
     Refresh();
   }
   display_.EndOfRun(graphics_mode_ ? lasting_rows_ : std::vector<ByteString>{});
+}
+
+Screen& Console::Output() {
+  // Asked once and only for output before the mode: the mode clears the screen anyway.
+  if (!graphics_mode_ && !start_column_placed_) {
+    start_column_placed_ = true;
+    screen_.StartAtColumn(display_.StartUpCursorColumn());
+  }
+  return screen_;
 }
 
 void Console::Refresh() {

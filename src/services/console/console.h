@@ -2,6 +2,8 @@
 // two-second pause, on a Screen model shown through the host's Display, Keyboard and Timer.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "services/host/display.h"
@@ -47,11 +49,16 @@ class Console {
   const Screen& screen() const { return screen_; }
   // The last reply typed at a prompt, as typed.
   const ByteString& last_reply() const { return last_reply_; }
+  // Why a reply could not be read, when a prompt raised 72 for it.
+  const std::optional<std::string>& reply_read_failure() const { return reply_read_failure_; }
   // Why the graphics mode could not be set, when it could not.
   GraphicsModeRefusal WhyNoGraphicsMode() { return display_.WhyNoGraphicsMode(); }
 
  private:
   ByteString ReadReply(const ByteString& prompt);
+  // The screen to write on; before the graphics mode, its cursor first goes where the
+  // display's own stands.
+  Screen& Output();
   void Refresh();
 
   Display& display_;
@@ -61,6 +68,8 @@ class Console {
   bool graphics_mode_ = false;
   bool lasting_ = false;
   bool input_ended_ = false;
+  bool start_column_placed_ = false;
+  std::optional<std::string> reply_read_failure_;
   std::vector<ByteString> lasting_rows_;
   ByteString last_reply_;
   std::vector<ByteString> finished_rows_;  // kept between refreshes for its room

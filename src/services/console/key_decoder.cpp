@@ -46,14 +46,19 @@ void KeyDecoder::NoMoreBytesWithinWait() {
   }
 }
 
-void KeyDecoder::EndOfInput() {
+void KeyDecoder::EndOfInput() { End(Key::kEndOfInput); }
+
+void KeyDecoder::ReadFailed() { End(Key::kReadFailed); }
+
+void KeyDecoder::End(Key::Kind kind) {
   if (ended_) return;
   NoMoreBytesWithinWait();
   ended_ = true;
+  end_ = kind;
 }
 
 Key KeyDecoder::TakeKey() {
-  if (next_key_ == keys_.size()) return Key{Key::kEndOfInput, 0};
+  if (next_key_ == keys_.size()) return Key{end_, 0};
   Key key = keys_[next_key_++];
   if (next_key_ == keys_.size()) {
     keys_.clear();
@@ -101,7 +106,8 @@ void KeyDecoder::FeedTerminalByte(std::uint8_t byte) {
 void KeyDecoder::FeedGround(std::uint8_t byte) {
   if (byte == kEscape) {
     state_ = State::kEscape;
-  } else if (byte == kCarriageReturn || byte == kLineFeed) {
+  } else if (byte == kCarriageReturn) {
+    // Enter alone ends a reply; Ctrl-J (a line feed) is stored like any other control key.
     Push(Key::kEnter);
   } else if (byte == kBackspace || byte == kDelete) {
     Push(Key::kEraseLast);
@@ -134,8 +140,15 @@ void KeyDecoder::FeedCsi(std::uint8_t byte) {
   if (csi_length_ == 0 && byte == '[') {
     state_ = State::kLinuxFunctionKey;
   } else if (IsCsiParameterOrIntermediate(byte)) {
+    if (static_cast<std::size_t>(csi_length_) < csi_parameters_.size()) {
+      csi_parameters_[static_cast<std::size_t>(csi_length_)] = static_cast<char>(byte);
+    }
     ++csi_length_;
   } else if (IsCsiFinal(byte)) {
+    if (byte == 'R' && TookCursorReport()) {
+      state_ = State::kGround;
+      return;
+    }
     bool plain_left_arrow = csi_length_ == 0 && byte == 'D';
     Push(plain_left_arrow ? Key::kEraseLast : Key::kByte, 0);
     state_ = State::kGround;
@@ -144,6 +157,29 @@ void KeyDecoder::FeedCsi(std::uint8_t byte) {
     AbandonSequence();
     FeedTerminalByte(byte);
   }
+}
+
+bool KeyDecoder::TookCursorReport() {
+  if (!expecting_report_ || static_cast<std::size_t>(csi_length_) > csi_parameters_.size()) {
+    return false;
+  }
+  std::string_view parameters(csi_parameters_.data(), static_cast<std::size_t>(csi_length_));
+  std::size_t separator = parameters.find(';');
+  if (separator == std::string_view::npos) return false;
+  auto number = [](std::string_view digits) {
+    int value = 0;
+    for (char digit : digits) {
+      if (digit < '0' || digit > '9' || value > 9999) return 0;  // no digit, or past any window
+      value = value * 10 + (digit - '0');
+    }
+    return value;
+  };
+  CursorReport report{number(parameters.substr(0, separator)),
+                      number(parameters.substr(separator + 1))};
+  if (report.row < 1 || report.column < 1) return false;
+  report_ = report;
+  expecting_report_ = false;
+  return true;
 }
 
 void KeyDecoder::FeedLastByte(std::uint8_t byte) {

@@ -28,8 +28,12 @@ TerminalDisplay::TerminalDisplay(TerminalPort& port, TerminalSettings settings,
                                  TerminalState& state)
     : port_(port), settings_(std::move(settings)), state_(state) {}
 
+bool TerminalDisplay::KnownTerminalType() const {
+  return !settings_.term.empty() && settings_.term != "dumb";
+}
+
 bool TerminalDisplay::CanTakeGraphicsMode() {
-  if (settings_.term.empty() || settings_.term == "dumb") return false;
+  if (!KnownTerminalType()) return false;
   std::optional<WindowSize> size = port_.Size();
   return size && size->columns >= kMinimumColumns && size->rows >= kMinimumRows;
 }
@@ -63,6 +67,11 @@ void TerminalDisplay::EnterGraphicsMode() {
   cursor_visible_ = false;
   shown_ = blank;
   port_.Write(RenderWholeWindow(blank, window_, settings_.depth));
+}
+
+int TerminalDisplay::StartUpCursorColumn() {
+  if (mode_ != Mode::kStartUp || !KnownTerminalType()) return 1;
+  return port_.CursorColumn().value_or(1);
 }
 
 void TerminalDisplay::Show(const Screen& screen) {

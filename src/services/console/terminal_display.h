@@ -24,6 +24,9 @@ class TerminalPort {
   virtual bool TranslatesNewlines() = 0;
   // All of the bytes, in one write where the terminal takes them at once.
   virtual void Write(std::string_view bytes) = 0;
+  // The column (from 1) the terminal's cursor stands in, when the terminal is asked and
+  // answers in time; nothing where it cannot be asked.
+  virtual std::optional<int> CursorColumn() { return std::nullopt; }
 };
 
 struct TerminalSettings {
@@ -46,6 +49,8 @@ class TerminalDisplay : public Display {
   bool CanTakeGraphicsMode() override;
   GraphicsModeRefusal WhyNoGraphicsMode() override;
   void EnterGraphicsMode() override;
+  // Asked of the terminal only when its type is known: another may show the question.
+  int StartUpCursorColumn() override;
   void Show(const Screen& screen) override;
   void FinishRow(const ByteString& row) override;
   void EndOfRun(const std::vector<ByteString>& lasting_rows) override;
@@ -58,6 +63,7 @@ class TerminalDisplay : public Display {
  private:
   enum class Mode { kStartUp, kGraphics, kEnded };
 
+  bool KnownTerminalType() const;
   void WriteFrame(const std::string& changes);
   std::string Line(const ByteString& row);
 

@@ -28,6 +28,9 @@ class Display {
   // After CanTakeGraphicsMode said no: why, as far as the host can tell.
   virtual GraphicsModeRefusal WhyNoGraphicsMode() { return {}; }
   virtual void EnterGraphicsMode() = 0;
+  // The column (from 1) where the host's own cursor stands before the graphics mode, where
+  // output made before it begins; 1 when the host cannot tell. Asked only for such output.
+  virtual int StartUpCursorColumn() { return 1; }
   // The grid, cursor or palette changed; shown at once while in the graphics mode.
   virtual void Show(const Screen& screen) = 0;
   // A row of text the cursor has left, in writing order (code page 437 bytes). Hosts that

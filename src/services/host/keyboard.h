@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace deadkeys {
 
@@ -12,6 +13,7 @@ struct Key {
     kEraseLast,   // Backspace or Left arrow
     kEraseAll,    // Esc
     kEndOfInput,  // nothing more will come: ends this reply and every later one
+    kReadFailed,  // the input could not be read: an error, not the end of a reply
   };
   Kind kind = kByte;
   std::uint8_t byte = 0;
@@ -23,6 +25,8 @@ class Keyboard {
   virtual ~Keyboard() = default;
   // Waits for the next key; keys typed before the call are taken first.
   virtual Key ReadKey() = 0;
+  // Why the input could not be read, in a few English words, once ReadKey said kReadFailed.
+  virtual std::string ReadFailure() const { return {}; }
 };
 
 }  // namespace deadkeys

@@ -1,5 +1,7 @@
 #include "services/posix/console_host_posix.h"
 
+#include <sys/stat.h>
+
 #include "services/console/terminal_display.h"
 #include "services/console/transcript_display.h"
 #include "services/posix/keyboard_posix.h"
@@ -10,9 +12,24 @@
 
 namespace deadkeys {
 
+namespace {
+
+// Whether the input is the output's own terminal, so that what the terminal answers to a
+// question on the output arrives on the input.
+bool SameTerminal(int input_fd, int output_fd) {
+  struct stat input {};
+  struct stat output {};
+  return isatty(input_fd) && isatty(output_fd) && fstat(input_fd, &input) == 0 &&
+         fstat(output_fd, &output) == 0 && input.st_rdev == output.st_rdev;
+}
+
+}  // namespace
+
 struct PosixConsoleHost::State {
   State(int input_fd, int output_fd)
-      : session(input_fd, output_fd), port(output_fd), output(output_fd) {
+      : session(input_fd, output_fd),
+        port(output_fd, ReportReader(input_fd, output_fd)),
+        output(output_fd) {
     if (isatty(output_fd)) {
       terminal_display =
           std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
@@ -31,6 +48,12 @@ struct PosixConsoleHost::State {
     }
     keyboard = std::make_unique<PosixKeyboard>(input_fd, source, resize, waiting, terminal_gone);
     timer = std::make_unique<PosixTimer>(resize);
+  }
+
+  FdTerminalPort::ReportReader ReportReader(int input_fd, int output_fd) {
+    if (!session.InputIsTerminal() || !SameTerminal(input_fd, output_fd)) return {};
+    // The keyboard reads the answer, as it reads every byte of the input.
+    return [this](std::chrono::milliseconds within) { return keyboard->AwaitCursorReport(within); };
   }
 
   void HandleResize() {

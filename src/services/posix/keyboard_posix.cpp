@@ -1,9 +1,11 @@
 #include "services/posix/keyboard_posix.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
+#include <system_error>
 #include <utility>
 
 namespace deadkeys {
@@ -20,7 +22,11 @@ PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resi
       decoder_(source),
       resize_(std::move(resize)),
       waiting_(std::move(waiting)),
-      terminal_gone_(std::move(terminal_gone)) {}
+      terminal_gone_(std::move(terminal_gone)) {
+  // Open only for writing, the input never becomes readable: waiting for it would never end.
+  int flags = fcntl(fd_, F_GETFL);
+  if (flags != -1 && (flags & O_ACCMODE) == O_WRONLY) Fail("it is open for writing only");
+}
 
 Key PosixKeyboard::ReadKey() {
   while (!decoder_.HasKey()) {
@@ -60,16 +66,47 @@ PosixKeyboard::Wait PosixKeyboard::WaitForInput(int timeout_ms) {
   return Wait::kInput;  // readable, hung up or broken: the read tells which
 }
 
+std::optional<CursorReport> PosixKeyboard::AwaitCursorReport(std::chrono::milliseconds within) {
+  using Clock = std::chrono::steady_clock;
+  decoder_.ExpectCursorReport();
+  Clock::time_point deadline = Clock::now() + within;
+  while (!decoder_.HasCursorReport() && !decoder_.Ended()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    Wait wait = WaitForInput(static_cast<int>(left.count()));
+    if (wait == Wait::kTimedOut) break;
+    if (wait == Wait::kResized) {
+      resize_.HandlePending();
+    } else {
+      ReadChunk();
+    }
+  }
+  return decoder_.TakeCursorReport();
+}
+
 void PosixKeyboard::ReadChunk() {
   char buffer[kChunkSize];
   ssize_t got = read(fd_, buffer, sizeof buffer);
   if (got > 0) {
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(got)));
-  } else if (got == 0 || (errno != EINTR && errno != EAGAIN)) {
+    return;
+  }
+  int error = got == 0 ? 0 : errno;
+  if (error == EINTR || error == EAGAIN) return;
+  if (error == 0 || (is_terminal_ && error == EIO)) {
     // End of file, or a terminal that went away (EIO): no key will ever come.
     if (is_terminal_ && terminal_gone_) terminal_gone_();
     decoder_.EndOfInput();
+  } else {
+    // Not the end of the input (a directory, a descriptor open only for writing): the reply
+    // was never read, so it must not count as an empty one.
+    Fail(std::generic_category().message(error));
   }
+}
+
+void PosixKeyboard::Fail(std::string why) {
+  read_failure_ = std::move(why);
+  decoder_.ReadFailed();
 }
 
 void PosixKeyboard::SetWaiting(bool waiting) {

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "services/console/key_decoder.h"
 #include "services/host/keyboard.h"
@@ -25,6 +27,10 @@ class PosixKeyboard : public Keyboard {
                 std::function<void()> terminal_gone = {});
 
   Key ReadKey() override;
+  std::string ReadFailure() const override { return read_failure_; }
+  // Waits at most `within` for the terminal's answer to a cursor-position question asked just
+  // before; whatever else comes meanwhile stays type-ahead for the replies.
+  std::optional<CursorReport> AwaitCursorReport(std::chrono::milliseconds within);
 
  private:
   enum class Wait { kInput, kTimedOut, kResized };
@@ -33,6 +39,8 @@ class PosixKeyboard : public Keyboard {
   Wait WaitForInput(int timeout_ms);
   // Reads what is there and feeds it to the decoder, or tells it the input ended.
   void ReadChunk();
+  // No key can be read: every later one is kReadFailed, for this reason.
+  void Fail(std::string why);
   void SetWaiting(bool waiting);
 
   int fd_;
@@ -42,6 +50,7 @@ class PosixKeyboard : public Keyboard {
   std::function<void(bool)> waiting_;
   std::function<void()> terminal_gone_;
   bool waiting_shown_ = false;
+  std::string read_failure_;
 };
 
 }  // namespace deadkeys

@@ -4,6 +4,7 @@
 #include <termios.h>
 
 #include "services/posix/write_all_posix.h"
+#include "services/screen/terminal_sequences.h"
 
 namespace deadkeys {
 
@@ -21,6 +22,14 @@ bool FdTerminalPort::TranslatesNewlines() {
 
 void FdTerminalPort::Write(std::string_view bytes) {
   WriteAll(fd_, bytes);  // a terminal that went away leaves nobody to tell
+}
+
+std::optional<int> FdTerminalPort::CursorColumn() {
+  if (!read_report_) return std::nullopt;
+  Write(sequences::kAskCursorPosition);
+  std::optional<CursorReport> report = read_report_(kCursorReportWait);
+  if (!report) return std::nullopt;
+  return report->column;
 }
 
 }  // namespace deadkeys

@@ -21,6 +21,17 @@ void Screen::Clear() {
   row_ = 1;
   column_ = 1;
   row_pending_ = false;
+  row_start_column_ = 1;
+}
+
+void Screen::StartAtColumn(int column) {
+  column_ = std::clamp(column, 1, kColumns);
+  row_start_column_ = column_;
+}
+
+ByteString Screen::OwnRowText() const {
+  ByteString text = RowText(row_);
+  return row_start_column_ == 1 ? text : text.Mid(row_start_column_, ByteString::kMaxLength);
 }
 
 void Screen::Print(std::string_view bytes) {
@@ -44,8 +55,9 @@ void Screen::PutByte(std::uint8_t byte) {
 }
 
 void Screen::NewLine() {
-  finished_rows_.push_back(RowText(row_));
+  finished_rows_.push_back(OwnRowText());
   row_pending_ = false;
+  row_start_column_ = 1;
   column_ = 1;
   if (row_ == kRows) {
     ScrollUp();
@@ -78,7 +90,7 @@ void Screen::TakeFinishedRows(std::vector<ByteString>* rows) {
 
 ByteString Screen::TakePendingRow() {
   row_pending_ = false;
-  return RowText(row_);
+  return OwnRowText();
 }
 
 }  // namespace deadkeys

@@ -38,6 +38,10 @@ class Screen {
 
   // Blanks every cell in colour 0 and homes the cursor.
   void Clear();
+  // Puts the cursor in this column of its row (within 1 to 80), as a host's cursor stood
+  // before anything was written: the cells before it are the host's, so the row, once
+  // finished, holds only what was written from there on.
+  void StartAtColumn(int column);
   // Writes with the fit rule: a text of up to 80 bytes that does not fit in the rest of the
   // row starts on a new row; a longer one wraps after column 80.
   void Print(std::string_view bytes);
@@ -71,6 +75,8 @@ class Screen {
   RowOfCells& RowCells(int row) { return cells_[(top_row_ + row - 1) % kRows]; }
   void PutByte(std::uint8_t byte);
   void ScrollUp();
+  // The cursor's row as it goes to the hosts that show plain lines.
+  ByteString OwnRowText() const;
 
   Grid cells_ = kBlankGrid;
   int top_row_ = 0;
@@ -79,6 +85,7 @@ class Screen {
   int row_ = 1;
   int column_ = 1;
   bool row_pending_ = false;
+  int row_start_column_ = 1;  // where the cursor's row began being written
   std::vector<ByteString> finished_rows_;
 };
 

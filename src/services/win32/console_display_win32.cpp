@@ -97,6 +97,12 @@ void ConsoleDisplay::EnterGraphicsMode() {
       {TerminalChange::kAlternateScreen, TerminalChange::kHiddenCursor, TerminalChange::kColours});
 }
 
+int ConsoleDisplay::StartUpCursorColumn() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  if (mode_ != Mode::kStartUp || !GetConsoleScreenBufferInfo(AsHandle(output_), &info)) return 1;
+  return info.dwCursorPosition.X + 1;
+}
+
 void ConsoleDisplay::Show(const Screen& screen) {
   if (mode_ != Mode::kGraphics || buffer_ == nullptr) return;
   HANDLE buffer = AsHandle(buffer_);

@@ -39,6 +39,8 @@ class ConsoleDisplay : public Display {
   // A console whose window can be 80 x 24.
   bool CanTakeGraphicsMode() override;
   void EnterGraphicsMode() override;
+  // The console's own cursor, as its buffer tells it.
+  int StartUpCursorColumn() override;
   void Show(const Screen& screen) override;
   void FinishRow(const ByteString& row) override;
   void EndOfRun(const std::vector<ByteString>& lasting_rows) override;

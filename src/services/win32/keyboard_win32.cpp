@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <system_error>
 #include <utility>
 
 #include "services/text/cp437.h"
@@ -12,6 +13,11 @@ namespace {
 
 constexpr DWORD kEventsPerRead = 64;
 constexpr DWORD kChunkSize = 4096;
+
+// The system's words for a failed read.
+std::string FailureOf(DWORD error) {
+  return std::system_category().message(static_cast<int>(error));
+}
 
 bool IsHighSurrogate(char32_t unit) { return unit >= 0xD800 && unit < 0xDC00; }
 bool IsLowSurrogate(char32_t unit) { return unit >= 0xDC00 && unit < 0xE000; }
@@ -85,10 +91,13 @@ ConsoleKeyboard::ConsoleKeyboard(void* input, std::function<void(bool waiting)> 
 
 Key ConsoleKeyboard::ReadKey() {
   while (keys_.empty()) {
-    if (ended_ || !ReadEvents()) {
-      ended_ = true;
+    if (failed_ || !ReadEvents()) {
+      // The console's input is there for as long as the console is: a read that fails is an
+      // error, not the end of the replies.
+      if (!failed_) read_failure_ = FailureOf(GetLastError());
+      failed_ = true;
       SetWaiting(false);
-      return Key{Key::kEndOfInput};
+      return Key{Key::kReadFailed};
     }
   }
   SetWaiting(false);
@@ -139,11 +148,17 @@ Key StreamKeyboard::ReadKey() {
   while (!decoder_.HasKey()) {
     char buffer[kChunkSize];
     DWORD got = 0;
-    // End of file, a closed pipe or a broken handle: no key will ever come.
-    if (!ReadFile(input_, buffer, sizeof buffer, &got, nullptr) || got == 0) {
-      decoder_.EndOfInput();
-    } else {
+    bool read = ReadFile(input_, buffer, sizeof buffer, &got, nullptr) != 0;
+    if (read && got > 0) {
       decoder_.Feed(std::string_view(buffer, got));
+      continue;
+    }
+    DWORD error = read ? ERROR_HANDLE_EOF : GetLastError();
+    if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE || error == ERROR_NO_DATA) {
+      decoder_.EndOfInput();  // the end of a file, or of a pipe whose writer is gone
+    } else {
+      read_failure_ = FailureOf(error);
+      decoder_.ReadFailed();
     }
   }
   return decoder_.TakeKey();

@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
 
 #include "services/console/key_decoder.h"
 #include "services/host/keyboard.h"
@@ -23,16 +24,18 @@ class ConsoleKeyboard : public Keyboard {
   // `waiting` is told true when a read must wait for the user, false when a key came.
   explicit ConsoleKeyboard(void* input, std::function<void(bool waiting)> waiting = {});
   Key ReadKey() override;
+  std::string ReadFailure() const override { return read_failure_; }
 
  private:
-  // Waits for events and turns them into keys; false when the console is gone.
+  // Waits for events and turns them into keys; false when they could not be read.
   bool ReadEvents();
   void SetWaiting(bool waiting);
 
   void* input_;
   std::function<void(bool)> waiting_;
   bool waiting_shown_ = false;
-  bool ended_ = false;
+  bool failed_ = false;
+  std::string read_failure_;
   char32_t high_surrogate_ = 0;
   std::deque<Key> keys_;
 };
@@ -42,10 +45,12 @@ class StreamKeyboard : public Keyboard {
  public:
   explicit StreamKeyboard(void* input) : input_(input), decoder_(KeyDecoder::Source::kPipe) {}
   Key ReadKey() override;
+  std::string ReadFailure() const override { return read_failure_; }
 
  private:
   void* input_;
   KeyDecoder decoder_;
+  std::string read_failure_;
 };
 
 }  // namespace deadkeys

@@ -2,8 +2,10 @@
 
 #include <fcntl.h>
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+// clang-format off (shellapi.h needs what windows.h defines, so it may not be sorted before it)
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 
