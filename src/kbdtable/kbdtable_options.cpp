@@ -66,7 +66,7 @@ const std::vector<CommandRow>& Commands() {
       {kEncode, "encode", "FILE.utf8.txt",
        "a UTF-8 draft turned into the configuration bytes deadkeys reads"},
       {kApply, "apply", "FILE.txt FILE.kbd", "the rewrite deadkeys makes, without its dialogue"},
-      {kHelp, "help", "[COMMAND]", "this text, or the help of one command"},
+      {kHelp, "help", "[COMMAND]", "the help of every command, or of the one named"},
   };
   return rows;
 }
