@@ -19,6 +19,7 @@
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
+#include "services/text/command_line_wording.h"
 
 namespace {
 
@@ -31,8 +32,9 @@ constexpr const char* kHelp =
     "update, in Spanish, on a terminal window of at least 80 x 24.\n"
     "\n"
     "  --drive-c DIR  the folder that stands for drive C (default: the current folder)\n"
-    "  --help         this text\n"
-    "  --version      the program's name and version\n";
+    "  -h, --help     this text\n"
+    "  --version      the program's name and version\n"
+    "  --             the end of the options\n";
 
 struct Options {
   std::string drive_c = ".";
@@ -67,29 +69,31 @@ std::optional<std::string> DriveFolderProblem(const std::string& folder) {
 }
 
 // The options, or nothing when they cannot be used (the reason is on standard error).
-// --help and --version win over anything after them.
+// --help and --version win over anything after them; after --, every word is an argument.
 std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
   constexpr std::string_view kDriveEquals = "--drive-c=";
   Options options;
+  bool options_ended = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     std::string_view arg = arguments[i];
-    if (arg == "--help") {
+    if (options_ended || !arg.starts_with("-")) {
+      return Unusable("unexpected argument '" + std::string(arg) + "'");
+    }
+    if (arg == "--") {
+      options_ended = true;
+    } else if (arg == "--help" || arg == "-h") {
       options.help = true;
       return options;
-    }
-    if (arg == "--version") {
+    } else if (arg == "--version") {
       options.version = true;
       return options;
-    }
-    if (arg == "--drive-c") {
+    } else if (arg == "--drive-c") {
       if (i + 1 == arguments.size()) return Unusable("option '--drive-c' needs a folder");
       options.drive_c = arguments[++i];
     } else if (arg.starts_with(kDriveEquals)) {
       options.drive_c = std::string(arg.substr(kDriveEquals.size()));
-    } else if (arg.starts_with("-")) {
-      return Unusable("unknown option '" + std::string(arg) + "'");
     } else {
-      return Unusable("unexpected argument '" + std::string(arg) + "'");
+      return Unusable(deadkeys::UnknownOptionProblem(arg));
     }
   }
   if (std::optional<std::string> problem = DriveFolderProblem(options.drive_c)) {

@@ -165,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
                          {"f.txt:9: the file ends after line 9; " + kNeedsTen,
                           "f.txt:10: byte 0x1A at position 1 ends the file; nothing after it is "
                           "read"}},
+        BadConfiguration{"ALinePastWhatIsReadIsTheLastOneRead",
+                         Lines({"ae ", "\xE1\xE9\xB4", "a " + std::string(3000, 'x'), "`"}),
+                         {"f.txt:3: the line has more than 2550 bytes; a line holds at most 254 "
+                          "(the reader cuts it after 255), so deadkeys reads the rest of its ten "
+                          "lines from this one and nothing after it"}},
         BadConfiguration{"LongLine",
                          GoodWith(1, "ae " + std::string(297, 'x')),
                          {"f.txt:1: the line has 300 bytes; a line holds at most 254 (the "

@@ -98,3 +98,63 @@ TEST(ConfigLinesTest, AgreesWithTheProgramsReaderOnRandomFiles) {
 
 }  // namespace
 }  // namespace deadkeys
+
+namespace deadkeys {
+namespace {
+
+// The bytes a reading that asks the reach after every chunk ends with: all of the file, or
+// the first chunks up to the one after which it had enough.
+std::string ReadAsFarAsNeeded(const std::string& file, std::size_t chunk) {
+  ConfigurationReach reach;
+  std::string read;
+  for (std::size_t at = 0; at < file.size();) {
+    read += file.substr(at, chunk);
+    at += chunk;
+    if (reach.Enough(read)) break;
+  }
+  return read;
+}
+
+TEST(ConfigurationReachTest, StopsWhereNothingAfterCanChangeTheLines) {
+  std::mt19937 random(23);
+  // Long runs of one byte make lines past what is read and long runs of line feeds.
+  const std::string alphabet = "ab \r\n\x1A";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1), run(1, 4000),
+      chunk(1, 3000);
+  for (int round = 0; round < 400; ++round) {
+    std::string file;
+    while (file.size() < 20000) {
+      char byte = alphabet[pick(random)];
+      // 0x1A and carriage returns alone, the rest in runs.
+      file.append(byte == '\x1A' || byte == '\r' ? 1 : run(random) % (byte == '\n' ? 4000 : 300),
+                  byte);
+      if (pick(random) == 0) file.append(run(random), 'a');
+    }
+    std::string read = ReadAsFarAsNeeded(file, chunk(random));
+    ASSERT_EQ(Bytes(SplitConfigLines(read, 10)), Bytes(SplitConfigLines(file, 10)))
+        << "round " << round;
+  }
+}
+
+TEST(ConfigurationReachTest, NeedsNoMoreThanTenLinesOrALinePastWhatIsRead) {
+  std::string ten_lines;
+  for (int line = 0; line < 10; ++line) ten_lines += "ab\r\n";
+  ConfigurationReach after_ten;
+  EXPECT_FALSE(after_ten.Enough(ten_lines.substr(0, 38)));  // the tenth line may go on
+  EXPECT_TRUE(after_ten.Enough(ten_lines.substr(0, 39)));   // its line feeds change no line
+
+  std::string long_line(kLongestLineRead, 'a');
+  ConfigurationReach within;
+  EXPECT_FALSE(within.Enough(long_line));
+  EXPECT_TRUE(within.Enough(long_line + "a"));
+  std::vector<ConfigLine> lines = SplitConfigLines(long_line + "a\r\nnext\r\n", 10);
+  ASSERT_EQ(lines.size(), 1u);  // nothing after it is read
+  EXPECT_TRUE(lines[0].PastWhatIsRead());
+  EXPECT_EQ(lines[0].bytes.size(), kLongestLineRead + 1);
+
+  ConfigurationReach mark;
+  EXPECT_TRUE(mark.Enough("ab\r\ncd\x1A"));
+}
+
+}  // namespace
+}  // namespace deadkeys

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace deadkeys {
 namespace {
 
@@ -77,6 +80,83 @@ TEST(KbdtableOptionsTest, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(ParseKbdtableCommandLine({"--version"}).options->command, KbdtableCommand::kVersion);
 }
 
+TEST(KbdtableOptionsTest, AsksForTheHelpOfOneCommandEitherWay) {
+  struct Asked {
+    std::vector<std::string> arguments;
+    std::optional<KbdtableCommand> topic;
+  } cases[] = {
+      {{"help"}, std::nullopt},
+      {{"--help"}, std::nullopt},
+      {{"-h", "show"}, std::nullopt},  // nothing after --help is read
+      {{"help", "show"}, KbdtableCommand::kShow},
+      {{"apply", "--help"}, KbdtableCommand::kApply},
+      {{"check", "a.txt", "-h"}, KbdtableCommand::kCheck},
+      {{"help", "help"}, KbdtableCommand::kHelp},
+      {{"help", "--help"}, std::nullopt},
+  };
+  for (const Asked& c : cases) {
+    ParsedCommandLine parsed = ParseKbdtableCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, KbdtableCommand::kHelp) << c.arguments[0];
+    EXPECT_EQ(parsed.options->help_topic, c.topic) << c.arguments[0];
+  }
+}
+
+TEST(KbdtableOptionsTest, ADashIsAFileAndTheOutputAsTheyAreGiven) {
+  ParsedCommandLine parsed = ParseKbdtableCommandLine({"export", "-", "-o", "-"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->files, std::vector<std::string>{"-"});
+  EXPECT_EQ(parsed.options->output, "-");
+  parsed = ParseKbdtableCommandLine({"card", "--output=./-", "./-"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->output, "./-");
+  parsed = ParseKbdtableCommandLine({"apply", "--dry-run", "--keyboard=1", "a.txt", "-"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  EXPECT_EQ(parsed.options->files, (std::vector<std::string>{"a.txt", "-"}));
+}
+
+// The names in the option list of a help text: "-o, --output FILE  write..." gives -o and
+// --output.
+std::set<std::string> ListedOptions(const std::string& help) {
+  std::set<std::string> listed;
+  std::istringstream lines(help.substr(help.find("\nOptions:\n")));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.starts_with("  -")) continue;
+    std::istringstream words(line.substr(0, line.find("  ", 2)));
+    for (std::string word; words >> word;) {
+      if (word.starts_with('-'))
+        listed.insert(word.ends_with(',') ? word.substr(0, word.size() - 1) : word);
+    }
+  }
+  return listed;
+}
+
+TEST(KbdtableOptionsTest, TheHelpTextsListWhatTheTablesHold) {
+  std::string whole = KbdtableUsage();
+  std::set<std::string> every_option;
+  for (const OptionRow& option : KbdtableOptionRows()) {
+    for (std::string_view spelling : OptionSpellings(option)) every_option.emplace(spelling);
+  }
+  EXPECT_EQ(ListedOptions(whole), every_option);
+  for (const CommandRow& command : KbdtableCommandRows()) {
+    std::string name(command.name);
+    EXPECT_NE(whole.find("kbdtable " + name + " "), std::string::npos) << name;
+    EXPECT_NE(whole.find("\n  " + name + " "), std::string::npos) << name;
+
+    std::string own = KbdtableCommandHelp(command.command);
+    EXPECT_TRUE(own.starts_with("Usage: kbdtable " + name)) << own;
+    EXPECT_EQ(own.find("kbdtable --help"), std::string::npos) << name << ": only its own help";
+    std::set<std::string> taken;
+    for (const OptionRow* option : UsageOptions(command.command)) {
+      for (std::string_view spelling : OptionSpellings(*option)) taken.emplace(spelling);
+    }
+    EXPECT_EQ(own.find("\nOptions:\n") == std::string::npos ? std::set<std::string>{}
+                                                            : ListedOptions(own),
+              taken)
+        << name;
+  }
+}
+
 struct WrongLine {
   std::vector<std::string> arguments;
   const char* error;
@@ -120,7 +200,18 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"show", "a.kbd", "--codepage"}, "--codepage needs a value: 1252, 850 or 437"},
         WrongLine{{"show", "a.kbd", "--codepage", "1251"},
                   "unknown code page: 1251 (use 1252, 850 or 437)"},
-        WrongLine{{"show", "a.kbd", "--verbose"}, "unknown option: --verbose"}));
+        WrongLine{{"show", "a.kbd", "--verbose"}, "unknown option '--verbose'"},
+        WrongLine{{"show", "a.kbd", "--dry-run=yes"}, "unknown option '--dry-run=yes'"},
+        WrongLine{{"help", "list"}, "unknown command: list"},
+        WrongLine{{"help", "show", "check"}, "help: too many commands: check"},
+        WrongLine{{"help", "--codepage", "850"},
+                  "help: --codepage is an option of show, export, check, card, encode and apply "
+                  "only"},
+        WrongLine{{"check", "-", "-"}, "check: standard input (-) can be read only once"},
+        WrongLine{{"apply", "a.txt", "-", "--keyboard", "1"},
+                  "apply: the layout file is rewritten where it is, so it cannot be standard "
+                  "input (-) unless with --dry-run"},
+        WrongLine{{"export", "a.kbd", "--output"}, "--output needs a file name"}));
 
 }  // namespace
 }  // namespace deadkeys

@@ -35,6 +35,129 @@ TEST_F(KbdtableProgramTest, NeverWritesOverTheLayoutFile) {
             "kbdtable: /d/KBDSP.KBD: is the layout file itself; the export would "
             "overwrite it\n");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+
+  // Nor the draft encode reads, which would be lost.
+  drive_.PutFile("/d/DRAFT.TXT", "a \n\xC3\xA1\xC2\xB4\n");
+  EXPECT_EQ(Run({"encode", "/d/DRAFT.TXT", "-o", "/d/DRAFT.TXT"}), 1);
+  EXPECT_EQ(err_.str(),
+            "kbdtable: /d/DRAFT.TXT: is the UTF-8 draft itself; the encoding would "
+            "overwrite it\n");
+  EXPECT_EQ(drive_.FileBytes("/d/DRAFT.TXT"), "a \n\xC3\xA1\xC2\xB4\n");
+}
+
+struct StandardStreamCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  std::string input;  // standard input; none for a run that must not read it
+  int status;
+  std::string out;
+};
+
+class KbdtableStandardStreamTest : public KbdtableFixture,
+                                   public ::testing::WithParamInterface<StandardStreamCase> {};
+
+TEST_P(KbdtableStandardStreamTest, ADashIsStandardInputOrOutput) {
+  const StandardStreamCase& c = GetParam();
+  if (c.input == "layout") {
+    drive_.PutFile("/dev/stdin", *drive_.FileBytes("/d/KBDSP.KBD"));
+  } else if (!c.input.empty()) {
+    drive_.PutFile("/dev/stdin", c.input);
+  }
+  drive_.PutFile("/d/KBDSP.TXT", kConfiguration);
+  std::vector<std::string> names_before = drive_.Names("/d");
+  EXPECT_EQ(Run(c.arguments), c.status) << err_.str();
+  EXPECT_EQ(out_.str().substr(0, c.out.size()), c.out);
+  EXPECT_EQ(drive_.Names("/d"), names_before);  // no file named -, no staging file
+  EXPECT_FALSE(drive_.HasFile("-"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, KbdtableStandardStreamTest,
+    ::testing::Values(
+        StandardStreamCase{"ExportFromStandardInput",
+                           {"export", "-"},
+                           "layout",
+                           0,
+                           KbdtableFixture::kConfiguration},
+        StandardStreamCase{"ExportToStandardOutput",
+                           {"export", "/d/KBDSP.KBD", "-o", "-"},
+                           "",
+                           0,
+                           KbdtableFixture::kConfiguration},
+        StandardStreamCase{"ShowFromStandardInput", {"show", "-"}, "layout", 0, "File:        -\n"},
+        StandardStreamCase{"CheckFromStandardInput",
+                           {"check", "-", "/d/KBDSP.KBD"},
+                           KbdtableFixture::kConfiguration,
+                           0,
+                           "-: no problems found (6 entries)\n"
+                           "/d/KBDSP.KBD: the rewrite leaves the table as it is\n"},
+        StandardStreamCase{
+            "CardBothWays", {"card", "--output", "-", "-"}, "layout", 0, "<!DOCTYPE html>"},
+        StandardStreamCase{"EncodeBothWays",
+                           {"encode", "-", "-o", "-"},
+                           "a \n\xC3\xA1\xC2\xB4\n \n`\n \n^\n \n\xC2\xA8\n \n~\n",
+                           0,
+                           KbdtableFixture::kConfiguration},
+        StandardStreamCase{"ApplyReadsItsConfiguration",
+                           {"apply", "--dry-run", "-", "/d/KBDSP.KBD"},
+                           KbdtableFixture::kConfiguration,
+                           0,
+                           "-: no problems found (6 entries)\n"},
+        StandardStreamCase{"ApplysDryRunReadsItsLayout",
+                           {"apply", "--dry-run", "--keyboard", "1", "/d/KBDSP.TXT", "-"},
+                           "layout",
+                           0,
+                           "/d/KBDSP.TXT: no problems found (6 entries)\n"
+                           "-: the rewrite leaves the table as it is\n"},
+        StandardStreamCase{"NoStandardInput", {"check", "-"}, "", 1, ""}),
+    [](const ::testing::TestParamInfo<StandardStreamCase>& info) { return info.param.name; });
+
+TEST_F(KbdtableProgramTest, ReadsAConfigurationNoFurtherThanDeadkeysDoes) {
+  // Devices that never end: what is read of them must stay within a few of the reads.
+  constexpr std::size_t kFewReads = 256 * 1024;
+  struct Endless {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string start;
+    char then;
+    int status;
+    std::string out;
+  } cases[] = {
+      {"zero bytes",
+       {"check", DriveWithDevice::kEndless},
+       "",
+       '\0',
+       1,
+       "/dev/endless:1: the line has more than 2550 bytes; a line holds at most 254 (the reader "
+       "cuts it after 255), so deadkeys reads the rest of its ten lines from this one and "
+       "nothing after it\n"},
+      {"one line without carriage returns, after two",
+       {"check", DriveWithDevice::kEndless},
+       "a \r\n\xE1\xB4\r\n",
+       'x',
+       1,
+       "/dev/endless:3: the line has more than 2550 bytes"},
+      {"ten lines, then anything",
+       {"check", DriveWithDevice::kEndless},
+       KbdtableFixture::kConfiguration,
+       '\0',
+       0,
+       "/dev/endless: no problems found (6 entries)\n"},
+      {"apply's configuration",
+       {"apply", "--dry-run", DriveWithDevice::kEndless, "/d/KBDSP.KBD"},
+       "",
+       'x',
+       1,
+       "/dev/endless:1: the line has more than 2550 bytes"},
+  };
+  for (const Endless& c : cases) {
+    drive_.endless_start = c.start;
+    drive_.endless_byte = c.then;
+    drive_.endless_read = 0;
+    EXPECT_EQ(Run(c.arguments), c.status) << c.name << ": " << out_.str();
+    EXPECT_EQ(out_.str().substr(0, c.out.size()), c.out) << c.name;
+    EXPECT_LE(drive_.endless_read, kFewReads) << c.name;
+  }
 }
 
 TEST_F(KbdtableProgramTest, AFailedWriteLeavesNoFile) {

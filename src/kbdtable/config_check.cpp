@@ -48,7 +48,11 @@ class Checker {
       CheckResultLine(*results, group, blank);
       entries = CountEntries(*results, blank, entries);
     }
-    if (lines_.size() < static_cast<std::size_t>(kLinesNeeded)) ReportTooFewLines();
+    // A line past what deadkeys reads gives it all its lines.
+    bool lines_run_out = lines_.empty() || !lines_.back().PastWhatIsRead();
+    if (lines_.size() < static_cast<std::size_t>(kLinesNeeded) && lines_run_out) {
+      ReportTooFewLines();
+    }
     std::stable_sort(messages_.begin(), messages_.end(),
                      [](const CheckMessage& a, const CheckMessage& b) { return a.line < b.line; });
     return std::move(messages_);
@@ -66,9 +70,15 @@ class Checker {
       Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
     if (line.bytes.size() >= kLongestReadLine) {
-      Report(line.number, "the line has " + Bytes(line.bytes.size()) + "; a line holds at most " +
+      // Past what is read, the line's length is not known, nor is anything after it needed.
+      std::string length =
+          line.PastWhatIsRead() ? "more than " + Bytes(kLongestLineRead) : Bytes(line.bytes.size());
+      Report(line.number, "the line has " + length + "; a line holds at most " +
                               Number(kLongestReadLine - 1) + " (the reader cuts it after " +
-                              Number(kLongestReadLine) + ")");
+                              Number(kLongestReadLine) + ")" +
+                              (line.PastWhatIsRead() ? ", so deadkeys reads the rest of its ten "
+                                                       "lines from this one and nothing after it"
+                                                     : ""));
     }
     if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
       ReportUtf8(line, *sequence);
@@ -133,7 +143,7 @@ class Checker {
     std::string_view read = line.AsRead();
     if (read.size() < blank) {
       Report(line.number, config_problem::ResultLineTooShort(group, read.size(), blank));
-    } else if (blank > 0 && line.bytes.size() > blank) {
+    } else if (blank > 0 && line.bytes.size() > blank && !line.PastWhatIsRead()) {
       // One character typed in UTF-8 into an 8-bit file makes its line one byte too long.
       Report(line.number, config_problem::ResultLineTooLong(group, line.bytes.size(), blank));
     }

@@ -8,11 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_reader.h"
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
 
 inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
+// The most bytes of one line that deadkeys can read: its ten lines, each cut at 255 bytes,
+// could all come from them. Nothing after a longer line is ever read.
+inline constexpr std::size_t kLongestLineRead = kConfigurationLines * kLongestReadLine;
 
 struct ConfigLine {
   int number = 0;          // 1-based, as an editor counts them
@@ -23,6 +27,8 @@ struct ConfigLine {
   std::string_view AsRead() const;
   // False for the place of a 0x1A met before any byte: the reader finds no line there.
   bool Readable() const { return !bytes.empty() || !end_of_file_mark; }
+  // Longer than deadkeys reads: bytes then holds its first kLongestLineRead + 1 bytes.
+  bool PastWhatIsRead() const { return bytes.size() > kLongestLineRead; }
 };
 
 // The ways a byte can fail to come back as it stands from a line written with CR LF after it.
@@ -43,7 +49,23 @@ struct UncarriedByte {
 std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line);
 
 // The first `most` lines; fewer when the file ends (a 0x1A at the start of a line gives a
-// line only to carry its position). The lines view the file's text, which must outlive them.
+// line only to carry its position) and none after a line past what deadkeys reads. The lines
+// view the file's text, which must outlive them.
 std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most);
+
+// How much of a configuration the check needs, and deadkeys reads: its ten lines, up to a
+// 0x1A or to a line past what is read, whichever comes first. Told the text as it grows, it
+// looks at each new byte about once, so a reading of any length takes time in proportion.
+class ConfigurationReach {
+ public:
+  // Whether text, all that was read from the file's start, holds all that is needed; the
+  // same text, longer each time, at every call.
+  bool Enough(std::string_view text);
+
+ private:
+  std::size_t line_start_ = 0;  // of the first line not yet whole
+  int lines_ = 0;               // whole lines before it
+  bool in_line_feeds_ = false;  // the line feeds after a carriage return may go on
+};
 
 }  // namespace deadkeys

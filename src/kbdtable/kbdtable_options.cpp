@@ -1,239 +1,557 @@
+// kbdtable's commands and options, each stated once in the two tables below; the parser, the
+// help texts, the manual page's synopsis and option list and the bash and zsh completions are
+// all made from them, so a new command or option is a new row.
+//
+// Why not CLI11: the programs must build on a machine with nothing but CMake, Ninja and a C++
+// compiler, so CLI11 would have to be copied into the tree; and it could give only the parser.
+// The tables would still be needed for the manual page and the completions, which CLI11 does
+// not write, and its messages and help layout are its own, not the ones users and scripts of
+// this program already read. A parser over the table is a few dozen lines.
 #include "kbdtable/kbdtable_options.h"
 
 #include <algorithm>
 
 #include "layout/known_layouts.h"
+#include "services/text/ascii.h"
+#include "services/text/command_line_wording.h"
 
 namespace deadkeys {
 
 namespace {
 
-std::optional<KbdtableCommand> ParseCommand(const std::string& word) {
-  if (word == "show") return KbdtableCommand::kShow;
-  if (word == "export") return KbdtableCommand::kExport;
-  if (word == "check") return KbdtableCommand::kCheck;
-  if (word == "card") return KbdtableCommand::kCard;
-  if (word == "encode") return KbdtableCommand::kEncode;
-  if (word == "apply") return KbdtableCommand::kApply;
-  return std::nullopt;
+using enum KbdtableCommand;
+
+constexpr std::size_t kHelpWidth = 80;
+
+std::string Joined(const std::vector<std::string>& words, std::string_view last) {
+  std::string joined;
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (i > 0) joined += i + 1 == words.size() ? last : ", ";
+    joined += words[i];
+  }
+  return joined;
+}
+
+std::string JoinedWithOr(const std::vector<std::string>& words) { return Joined(words, " or "); }
+
+std::vector<std::string> KeyboardChoices() {
+  std::vector<std::string> choices;
+  for (const KnownLayout& layout : kKnownLayouts) choices.push_back(std::to_string(layout.choice));
+  return choices;
+}
+
+// "1 (Spanish) or 2 (Portuguese)".
+std::string KeyboardsNamed() {
+  std::vector<std::string> named;
+  for (const KnownLayout& layout : kKnownLayouts) {
+    named.push_back(std::to_string(layout.choice) + " (" + layout.name + ")");
+  }
+  return JoinedWithOr(named);
+}
+
+std::vector<std::string> EncodingChoices() { return {"utf-8"}; }
+
+const std::vector<CommandRow>& Commands() {
+  static const std::vector<CommandRow> rows = {
+      {kShow, "show", "FILE.kbd", "the layout file's facts and its table, one block per dead key"},
+      {kExport, "export", "FILE.kbd",
+       "the ten-line configuration from which deadkeys rebuilds the table (to standard output, "
+       "or to a file with -o)"},
+      {kCheck, "check", "FILE.txt [FILE.kbd]",
+       "a configuration's problems, line by line, without writing anything; with a layout "
+       "file, also what a rewrite would change"},
+      {kCard, "card", "FILE.kbd",
+       "the table as one printable HTML page, a panel per dead key (to standard output, or to "
+       "a file with -o)"},
+      {kEncode, "encode", "FILE.utf8.txt",
+       "a UTF-8 draft turned into the configuration bytes deadkeys reads"},
+      {kApply, "apply", "FILE.txt FILE.kbd", "the rewrite deadkeys makes, without its dialogue"},
+      {kHelp, "help", "[COMMAND]", "the help of every command, or of the one named"},
+  };
+  return rows;
+}
+
+const std::vector<OptionRow>& Options() {
+  static const std::vector<OptionRow> rows = {
+      {.name = "--codepage",
+       .value = OptionValue::kChoice,
+       .placeholder = "CP",
+       .choices = CodePageNumbers,
+       .help = "characters through code page 1252 (the default), 850 or 437",
+       .details = "Characters are shown as UTF-8; 1252 is the layout's own Windows code page, "
+                  "850 and 437 are DOS code pages.",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         std::optional<CodePage> code_page = ParseCodePage(value);
+         if (!code_page) {
+           return "unknown code page: " + std::string(value) + " (use " +
+                  JoinedWithOr(CodePageNumbers()) + ")";
+         }
+         options.code_page = *code_page;
+         return std::nullopt;
+       }},
+      {.name = "--encoding",
+       .value = OptionValue::kChoice,
+       .choices = EncodingChoices,
+       .commands = {kExport, kCheck},
+       .help = "export a UTF-8 draft for editing, or check one: each byte as its character, "
+               "\\xHH for undefined and control bytes, \\\\ for a backslash, LF line ends",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         if (value != "utf-8" && value != "UTF-8" && value != "utf8") {
+           return "unknown encoding: " + std::string(value) + " (use utf-8)";
+         }
+         options.encoding = TextEncoding::kUtf8;
+         return std::nullopt;
+       }},
+      {.name = "-o",
+       .alias = "--output",
+       .value = OptionValue::kFile,
+       .placeholder = "FILE",
+       .commands = {kExport, kEncode, kCard},
+       .help = "write to FILE instead of standard output",
+       .details = "The file is written through a staging file renamed into place, so a failure "
+                  "leaves no half file; the file being read is never overwritten. A device or "
+                  "a pipe is written as it is.",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         options.output = std::string(value);
+         return std::nullopt;
+       }},
+      {.name = "--title",
+       .value = OptionValue::kText,
+       .placeholder = "TEXT",
+       .commands = {kCard},
+       .help = "head the card with TEXT instead of the file name",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         options.title = std::string(value);
+         return std::nullopt;
+       }},
+      {.name = "--keyboard",
+       .value = OptionValue::kChoice,
+       .choices = KeyboardChoices,
+       .commands = {kApply},
+       .help = "the layout the rewrite is for, 1 Spanish or 2 Portuguese; needed when the "
+               "layout file is not named kbdsp.kbd or kbdpo.kbd",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         for (const KnownLayout& layout : kKnownLayouts) {
+           if (value == std::to_string(layout.choice)) {
+             options.keyboard = layout.choice;
+             return std::nullopt;
+           }
+         }
+         return "unknown keyboard: " + std::string(value) + "; use " + KeyboardsNamed();
+       }},
+      {.name = "--dry-run",
+       .commands = {kApply},
+       .help = "show what the rewrite would change and write nothing",
+       .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
+         options.dry_run = true;
+         return std::nullopt;
+       }},
+      {.name = "--other-version",
+       .commands = {kApply},
+       .help = "rewrite even when the table does not start where the keyboard's layout has it",
+       .details = "This is the reply s to the question deadkeys asks.",
+       .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
+         options.other_version = true;
+         return std::nullopt;
+       }},
+      {.name = "--help",
+       .alias = "-h",
+       .help = "the help, or after a command that command's help alone",
+       .ends_with = kHelp},
+      {.name = "--version", .help = "the program's name and version", .ends_with = kVersion},
+  };
+  return rows;
 }
 
 ParsedCommandLine Wrong(const std::string& error) { return {std::nullopt, error}; }
 
-// The operands each command takes, fewest and most.
-std::pair<std::size_t, std::size_t> OperandRange(KbdtableCommand command) {
-  if (command == KbdtableCommand::kCheck) return {1, 2};
-  if (command == KbdtableCommand::kApply) return {2, 2};
-  return {1, 1};
-}
-
-// The options that only some commands take, and which.
-struct OwnedOption {
-  std::string name;
-  std::vector<KbdtableCommand> commands;
-  std::string owners;
-};
-
-const std::vector<OwnedOption>& OwnedOptions() {
-  using enum KbdtableCommand;
-  static const std::vector<OwnedOption> options = {
-      {"-o", {kExport, kEncode, kCard}, "export, encode and card"},
-      {"--title", {kCard}, "card"},
-      {"--encoding", {kExport, kCheck}, "export and check"},
-      {"--keyboard", {kApply}, "apply"},
-      {"--dry-run", {kApply}, "apply"},
-      {"--other-version", {kApply}, "apply"},
-  };
-  return options;
-}
-
-std::string CommandName(KbdtableCommand command) {
-  switch (command) {
-    case KbdtableCommand::kShow:
-      return "show";
-    case KbdtableCommand::kExport:
-      return "export";
-    case KbdtableCommand::kCheck:
-      return "check";
-    case KbdtableCommand::kCard:
-      return "card";
-    case KbdtableCommand::kEncode:
-      return "encode";
-    case KbdtableCommand::kApply:
-      return "apply";
-    default:
-      return "";
+const CommandRow* CommandRowNamed(std::string_view name) {
+  for (const CommandRow& row : Commands()) {
+    if (row.name == name) return &row;
   }
+  return nullptr;
 }
 
-// "1 (Spanish) or 2 (Portuguese)".
-std::string KeyboardChoices() {
-  std::string choices;
-  for (const KnownLayout& layout : kKnownLayouts) {
-    if (!choices.empty()) choices += &layout == &kKnownLayouts.back() ? " or " : ", ";
-    choices += std::to_string(layout.choice) + " (" + layout.name + ")";
+std::vector<std::string_view> Words(std::string_view text) {
+  std::vector<std::string_view> words;
+  while (!text.empty()) {
+    std::size_t end = std::min(text.find(' '), text.size());
+    if (end > 0) words.push_back(text.substr(0, end));
+    text.remove_prefix(std::min(end + 1, text.size()));
   }
-  return choices;
+  return words;
 }
 
-ParsedCommandLine CheckOperands(KbdtableOptions options, bool command_given,
-                                const std::vector<std::string>& given) {
-  if (!command_given) return Wrong("no command given (show, export, check, card, encode or apply)");
-  auto [fewest, most] = OperandRange(options.command);
-  std::string name = CommandName(options.command);
-  for (const OwnedOption& owned : OwnedOptions()) {
-    bool taken = std::find(owned.commands.begin(), owned.commands.end(), options.command) !=
-                 owned.commands.end();
-    if (!taken && std::find(given.begin(), given.end(), owned.name) != given.end()) {
-      return Wrong(name + ": " + owned.name + " is an option of " + owned.owners + " only");
+// The operands a command takes, fewest and most.
+std::pair<std::size_t, std::size_t> OperandRange(const CommandRow& command) {
+  std::size_t fewest = 0, most = 0;
+  for (std::string_view word : OperandWords(command)) {
+    ++most;
+    if (!word.starts_with('[')) ++fewest;
+  }
+  return {fewest, most};
+}
+
+std::string CountWord(std::size_t count) {
+  constexpr const char* kWords[] = {"no", "one", "two", "three"};
+  return count < std::size(kWords) ? kWords[count] : std::to_string(count);
+}
+
+// "export, encode and card": the commands that take the option, in the order its row names
+// them.
+std::string CommandsTaking(const OptionRow& option) {
+  std::vector<std::string> names;
+  for (const CommandRow& command : Commands()) {
+    if (option.commands.empty() && TakesOption(option, command.command)) {
+      names.emplace_back(command.name);
     }
   }
-  if (options.files.size() < fewest) {
-    return Wrong(name + (most == 2 && fewest == 2 ? ": needs two files" : ": no file given"));
+  for (KbdtableCommand command : option.commands) names.emplace_back(CommandRowOf(command)->name);
+  return JoinedWithAnd(names);
+}
+
+// The option that an argument spells, alone or as "--name=value" (then also the value).
+const OptionRow* OptionSpelled(std::string_view argument, std::optional<std::string_view>* value) {
+  for (const OptionRow& row : Options()) {
+    for (std::string_view spelling : {row.name, row.alias}) {
+      if (spelling.empty()) continue;
+      if (argument == spelling) return &row;
+      bool long_form = spelling.starts_with("--");
+      if (long_form && row.value != OptionValue::kNone && argument.starts_with(spelling) &&
+          argument.size() > spelling.size() && argument[spelling.size()] == '=') {
+        *value = argument.substr(spelling.size() + 1);
+        return &row;
+      }
+    }
   }
-  if (options.files.size() > most) return Wrong(name + ": too many files: " + options.files.back());
-  if (options.command == KbdtableCommand::kApply && !options.keyboard) {
-    if (const KnownLayout* named = KnownLayoutForFileName(options.files[1])) {
-      options.keyboard = named->choice;
-    } else {
-      return Wrong("apply: the keyboard cannot be told from the name " + options.files[1] +
-                   "; give --keyboard " + KeyboardChoices());
+  return nullptr;
+}
+
+// What an option without its value lacks: " needs a file name".
+std::string NeedsValue(const OptionRow& option) {
+  switch (option.value) {
+    case OptionValue::kFile:
+      return " needs a file name";
+    case OptionValue::kText:
+      return " needs a text";
+    case OptionValue::kChoice:
+      return " needs a value: " + JoinedWithOr(ChoicesOf(option));
+    case OptionValue::kNone:
+      break;
+  }
+  return "";
+}
+
+ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* command,
+                                const std::vector<const OptionRow*>& given) {
+  if (!command) {
+    std::vector<std::string> names;
+    for (const CommandRow& row : Commands()) {
+      if (row.command != kHelp) names.emplace_back(row.name);
+    }
+    return Wrong("no command given (" + JoinedWithOr(names) + ")");
+  }
+  std::string name(command->name);
+  for (const OptionRow& row : Options()) {
+    bool met = std::find(given.begin(), given.end(), &row) != given.end();
+    if (met && !TakesOption(row, command->command)) {
+      return Wrong(name + ": " + std::string(row.name) + " is an option of " + CommandsTaking(row) +
+                   " only");
+    }
+  }
+  auto [fewest, most] = OperandRange(*command);
+  std::vector<std::string_view> operands = OperandWords(*command);
+  bool names_commands = std::any_of(operands.begin(), operands.end(), IsCommandOperand);
+  std::string noun = names_commands ? "command" : "file";
+  if (options.files.size() < fewest) {
+    return Wrong(name + (fewest == 1 ? ": no " + noun + " given"
+                                     : ": needs " + CountWord(fewest) + " " + noun + "s"));
+  }
+  if (options.files.size() > most) {
+    return Wrong(name + ": too many " + noun + "s: " + options.files.back());
+  }
+  if (std::count(options.files.begin(), options.files.end(), kStandardStream) > 1) {
+    return Wrong(name + ": standard input (-) can be read only once");
+  }
+  if (command->command == kHelp) {
+    if (!options.files.empty()) {
+      const CommandRow* topic = CommandRowNamed(options.files[0]);
+      if (!topic) return Wrong("unknown command: " + options.files[0]);
+      options.help_topic = topic->command;
+      options.files.clear();
+    }
+  }
+  if (command->command == kApply) {
+    const std::string& layout = options.files[1];
+    if (layout == kStandardStream && !options.dry_run) {
+      return Wrong(
+          "apply: the layout file is rewritten where it is, so it cannot be standard "
+          "input (-) unless with --dry-run");
+    }
+    if (!options.keyboard) {
+      if (const KnownLayout* named = KnownLayoutForFileName(layout)) {
+        options.keyboard = named->choice;
+      } else {
+        return Wrong("apply: the keyboard cannot be told from the name " + layout + "; give " +
+                     "--keyboard " + KeyboardsNamed());
+      }
     }
   }
   return {std::move(options), ""};
 }
 
-KbdtableOptions Only(KbdtableCommand command) {
-  KbdtableOptions options;
-  options.command = command;
-  return options;
+// Words set from column on, broken before a word that would pass the width; a new line starts
+// at indent.
+void AppendWrapped(std::string& out, const std::vector<std::string>& words, std::size_t column,
+                   std::size_t indent) {
+  bool first = true;
+  for (const std::string& word : words) {
+    if (!first && column + 1 + word.size() > kHelpWidth) {
+      out += '\n';
+      out.append(indent, ' ');
+      column = indent;
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
+  }
+  out += '\n';
 }
 
-struct Value {
-  bool given = false;
-  std::string text;
-};
-
-// The value of "NAME VALUE" or "NAME=VALUE" when arguments[i] is that option (i then moves past
-// the value); none when it is another.
-std::optional<Value> OptionValue(const std::vector<std::string>& arguments, std::size_t& i,
-                                 const std::string& name) {
-  const std::string& argument = arguments[i];
-  if (argument.starts_with(name + "=")) return Value{true, argument.substr(name.size() + 1)};
-  if (argument != name) return std::nullopt;
-  if (i + 1 == arguments.size()) return Value{};
-  return Value{true, arguments[++i]};
+void AppendWrappedText(std::string& out, std::string_view text, std::size_t column,
+                       std::size_t indent) {
+  std::vector<std::string> words;
+  for (std::string_view word : Words(text)) words.emplace_back(word);
+  AppendWrapped(out, words, column, indent);
 }
+
+// "Usage: kbdtable show [--codepage CP] FILE.kbd", its lines beginning with lead.
+void AppendUsage(std::string& out, const CommandRow& command, std::string_view lead) {
+  std::string start = std::string(lead) + "kbdtable " + std::string(command.name);
+  std::vector<std::string> words;
+  for (const OptionRow* option : UsageOptions(command.command)) {
+    std::string shown = ValueShown(*option);
+    words.push_back("[" + std::string(option->name) + (shown.empty() ? "" : " " + shown) + "]");
+  }
+  for (std::string_view operand : OperandWords(command)) words.emplace_back(operand);
+  out += start;
+  if (words.empty()) {
+    out += '\n';
+    return;
+  }
+  out += ' ';
+  AppendWrapped(out, words, start.size() + 1, start.size() + 1);
+}
+
+// "-o, --output FILE".
+std::string OptionShown(const OptionRow& option) {
+  std::string shown;
+  for (std::string_view spelling : OptionSpellings(option)) {
+    shown += (shown.empty() ? "" : ", ") + std::string(spelling);
+  }
+  std::string value = ValueShown(option);
+  return value.empty() ? shown : shown + " " + value;
+}
+
+// Two columns: the names, then their texts wrapped beside them.
+void AppendColumns(std::string& out, const std::vector<std::pair<std::string, std::string>>& rows) {
+  std::size_t width = 0;
+  for (const auto& [name, text] : rows) width = std::max(width, name.size());
+  for (const auto& [name, text] : rows) {
+    out += "  " + name + std::string(width - name.size() + 2, ' ');
+    AppendWrappedText(out, text, width + 4, width + 4);
+  }
+}
+
+std::string Sentence(std::string_view phrase) {
+  std::string sentence(phrase);
+  if (!sentence.empty()) sentence[0] = UpperAscii(sentence[0]);
+  return sentence + ".";
+}
+
+constexpr std::string_view kAbout =
+    "Shows, exports, checks, prints and applies the dead-key composition tables that deadkeys "
+    "writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).";
+constexpr std::string_view kStandardStreams =
+    "A file named - is standard input where a file is read and standard output where one is "
+    "written; a file of that name is ./-.";
+constexpr std::string_view kExitStatus =
+    "Exit status: 0 when nothing is wrong, 1 when problems were found, a rewrite was refused or "
+    "a file cannot be read or written, 2 for a wrong command line.";
 
 }  // namespace
 
+std::span<const CommandRow> KbdtableCommandRows() { return Commands(); }
+
+std::span<const OptionRow> KbdtableOptionRows() { return Options(); }
+
+const CommandRow* CommandRowOf(KbdtableCommand command) {
+  for (const CommandRow& row : Commands()) {
+    if (row.command == command) return &row;
+  }
+  return nullptr;
+}
+
+bool TakesOption(const OptionRow& option, KbdtableCommand command) {
+  bool named =
+      std::find(option.commands.begin(), option.commands.end(), command) != option.commands.end();
+  return named || (option.commands.empty() && command != kHelp);
+}
+
+std::vector<std::string> ChoicesOf(const OptionRow& option) {
+  return option.choices ? option.choices() : std::vector<std::string>{};
+}
+
+bool ShowsLiteralValue(const OptionRow& option) {
+  return option.value != OptionValue::kNone && option.placeholder.empty();
+}
+
+std::string ValueShown(const OptionRow& option) {
+  if (option.value == OptionValue::kNone) return "";
+  if (!option.placeholder.empty()) return std::string(option.placeholder);
+  std::string shown;
+  for (const std::string& choice : ChoicesOf(option)) {
+    shown += (shown.empty() ? "" : "|") + choice;
+  }
+  return shown;
+}
+
+std::string JoinedWithAnd(const std::vector<std::string>& words) { return Joined(words, " and "); }
+
+std::vector<std::string_view> OptionSpellings(const OptionRow& option) {
+  if (option.alias.empty()) return {option.name};
+  if (option.alias.starts_with("--")) return {option.name, option.alias};
+  return {option.alias, option.name};
+}
+
+std::string OptionHelp(const OptionRow& option) {
+  std::string help(option.help);
+  if (!option.commands.empty()) help += " (" + CommandsTaking(option) + ")";
+  return help;
+}
+
+std::vector<const OptionRow*> UsageOptions(KbdtableCommand command) {
+  std::vector<const OptionRow*> shown;
+  for (const OptionRow& option : Options()) {
+    if (!option.ends_with && TakesOption(option, command)) shown.push_back(&option);
+  }
+  return shown;
+}
+
+std::vector<std::string_view> OperandWords(const CommandRow& command) {
+  return Words(command.operands);
+}
+
+bool IsFileOperand(std::string_view operand) {
+  return operand.starts_with("FILE") || operand.starts_with("[FILE");
+}
+
+bool IsCommandOperand(std::string_view operand) {
+  return operand == "COMMAND" || operand == "[COMMAND]";
+}
+
 ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& arguments) {
   KbdtableOptions options;
-  bool command_given = false;
+  const CommandRow* command = nullptr;
   bool options_ended = false;
-  std::vector<std::string> given;  // the owned options met, by name
+  std::vector<const OptionRow*> given;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    // "-" alone is an operand: standard input or output.
     bool is_option = !options_ended && argument.size() > 1 && argument[0] == '-';
     if (!is_option) {
-      if (command_given) {
+      if (command) {
         options.files.push_back(argument);
         continue;
       }
-      std::optional<KbdtableCommand> command = ParseCommand(argument);
+      command = CommandRowNamed(argument);
       if (!command) return Wrong("unknown command: " + argument);
-      options.command = *command;
-      command_given = true;
+      options.command = command->command;
       continue;
     }
     if (argument == "--") {
       options_ended = true;
-    } else if (argument == "--help" || argument == "-h") {
-      return {Only(KbdtableCommand::kHelp), ""};
-    } else if (argument == "--version") {
-      return {Only(KbdtableCommand::kVersion), ""};
-    } else if (std::optional<Value> value = OptionValue(arguments, i, "--codepage")) {
-      if (!value->given) return Wrong("--codepage needs a value: 1252, 850 or 437");
-      std::optional<CodePage> code_page = ParseCodePage(value->text);
-      if (!code_page) return Wrong("unknown code page: " + value->text + " (use 1252, 850 or 437)");
-      options.code_page = *code_page;
-    } else if (argument == "-o" || argument == "--output") {
-      if (i + 1 == arguments.size()) return Wrong(argument + " needs a file name");
-      options.output = arguments[++i];
-      given.push_back("-o");
-    } else if (argument == "--title" || argument.starts_with("--title=")) {
-      if (argument == "--title" && i + 1 == arguments.size()) return Wrong("--title needs a text");
-      options.title = argument == "--title" ? arguments[++i] : argument.substr(8);
-      given.push_back("--title");
-    } else if (std::optional<Value> value = OptionValue(arguments, i, "--encoding")) {
-      if (!value->given) return Wrong("--encoding needs a value: utf-8");
-      if (value->text != "utf-8" && value->text != "UTF-8" && value->text != "utf8") {
-        return Wrong("unknown encoding: " + value->text + " (use utf-8)");
-      }
-      options.encoding = TextEncoding::kUtf8;
-      given.push_back("--encoding");
-    } else if (std::optional<Value> value = OptionValue(arguments, i, "--keyboard")) {
-      if (!value->given) return Wrong("--keyboard needs a value: 1 or 2");
-      const KnownLayout* chosen = nullptr;
-      for (const KnownLayout& layout : kKnownLayouts) {
-        if (value->text == std::to_string(layout.choice)) chosen = &layout;
-      }
-      if (!chosen) {
-        return Wrong("unknown keyboard: " + value->text + "; use " + KeyboardChoices());
-      }
-      options.keyboard = chosen->choice;
-      given.push_back("--keyboard");
-    } else if (argument == "--dry-run") {
-      options.dry_run = true;
-      given.push_back(argument);
-    } else if (argument == "--other-version") {
-      options.other_version = true;
-      given.push_back(argument);
-    } else {
-      return Wrong("unknown option: " + argument);
+      continue;
     }
+    std::optional<std::string_view> attached;
+    const OptionRow* option = OptionSpelled(argument, &attached);
+    if (!option) return Wrong(UnknownOptionProblem(argument));
+    if (option->ends_with) {
+      KbdtableOptions ending;
+      ending.command = *option->ends_with;
+      if (ending.command == kHelp && command && command->command != kHelp) {
+        ending.help_topic = command->command;
+      }
+      return {std::move(ending), ""};
+    }
+    std::string_view value;
+    if (attached) {
+      value = *attached;
+    } else if (option->value != OptionValue::kNone) {
+      if (i + 1 == arguments.size()) return Wrong(argument + NeedsValue(*option));
+      value = arguments[++i];
+    }
+    if (std::optional<std::string> problem = option->set(options, value)) return Wrong(*problem);
+    given.push_back(option);
   }
-  return CheckOperands(std::move(options), command_given, given);
+  return CheckOperands(std::move(options), command, given);
 }
 
 std::string KbdtableUsage() {
-  return "Usage: kbdtable show [--codepage CP] FILE.kbd\n"
-         "       kbdtable export [--codepage CP] [--encoding utf-8] FILE.kbd [-o FILE.txt]\n"
-         "       kbdtable check [--codepage CP] [--encoding utf-8] FILE.txt [FILE.kbd]\n"
-         "       kbdtable card [--codepage CP] [--title TEXT] FILE.kbd [-o FILE.html]\n"
-         "       kbdtable encode [--codepage CP] FILE.utf8.txt [-o FILE.txt]\n"
-         "       kbdtable apply [--keyboard 1|2] [--dry-run] [--other-version]\n"
-         "                      FILE.txt FILE.kbd\n"
-         "       kbdtable --help | --version\n"
-         "\n"
-         "Shows, exports, checks, prints and applies the dead-key composition tables that\n"
-         "deadkeys writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd,\n"
-         "kbdpo.kbd).\n"
-         "\n"
-         "  show    the layout file's facts and its table, one block per dead key\n"
-         "  export  the ten-line configuration from which deadkeys rebuilds the table\n"
-         "          (to standard output, or to FILE.txt with -o)\n"
-         "  check   a configuration's problems, line by line, without writing anything;\n"
-         "          with a layout file, also what a rewrite would change\n"
-         "  card    the table as one printable HTML page, a panel per dead key\n"
-         "          (to standard output, or to FILE.html with -o)\n"
-         "  encode  a UTF-8 draft turned into the configuration bytes deadkeys reads\n"
-         "  apply   the rewrite deadkeys makes, without its dialogue\n"
-         "\n"
-         "  --codepage CP     characters through code page 1252 (the default), 850 or 437\n"
-         "  --encoding utf-8  export a UTF-8 draft for editing, or check one: each byte as its\n"
-         "                    character, \\xHH for undefined and control bytes, \\\\ for a\n"
-         "                    backslash, LF line ends\n"
-         "  -o, --output F    write the configuration or the card to F (export, encode, card)\n"
-         "  --title TEXT      head the card with TEXT instead of the file name\n"
-         "  --keyboard 1|2    the layout apply writes for: 1 Spanish, 2 Portuguese (needed\n"
-         "                    when the layout file is not named kbdsp.kbd or kbdpo.kbd)\n"
-         "  --dry-run         show what apply would change and write nothing\n"
-         "  --other-version   apply even when the table does not start where the keyboard's\n"
-         "                    layout has it\n"
-         "\n"
-         "Exit status: 0 when nothing is wrong, 1 when problems were found, a rewrite was\n"
-         "refused or a file cannot be read or written, 2 for a wrong command line.\n";
+  std::string text;
+  std::string_view lead = "Usage: ";
+  for (const CommandRow& command : Commands()) {
+    AppendUsage(text, command, lead);
+    lead = "       ";
+  }
+  std::vector<std::string> endings;
+  for (const OptionRow& option : Options()) {
+    if (option.ends_with) endings.emplace_back(option.name);
+  }
+  text += std::string(lead) + "kbdtable " + Joined(endings, " | ") + "\n\n";
+  AppendWrappedText(text, kAbout, 0, 0);
+  text += "\nCommands:\n";
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const CommandRow& command : Commands()) {
+    rows.emplace_back(command.name, command.summary);
+  }
+  AppendColumns(text, rows);
+  text += "\nOptions:\n";
+  rows.clear();
+  for (const OptionRow& option : Options())
+    rows.emplace_back(OptionShown(option), OptionHelp(option));
+  AppendColumns(text, rows);
+  text += '\n';
+  AppendWrappedText(text, kStandardStreams, 0, 0);
+  text += '\n';
+  AppendWrappedText(text, kExitStatus, 0, 0);
+  return text;
+}
+
+std::string KbdtableCommandHelp(KbdtableCommand command) {
+  const CommandRow* row = CommandRowOf(command);
+  if (!row) return KbdtableUsage();
+  std::string text;
+  AppendUsage(text, *row, "Usage: ");
+  text += '\n';
+  AppendWrappedText(text, Sentence(row->summary), 0, 0);
+  std::vector<std::pair<std::string, std::string>> rows;
+  for (const OptionRow* option : UsageOptions(command)) {
+    rows.emplace_back(OptionShown(*option), std::string(option->help));
+  }
+  if (!rows.empty()) {
+    text += "\nOptions:\n";
+    AppendColumns(text, rows);
+  }
+  std::vector<std::string_view> operands = OperandWords(*row);
+  if (std::any_of(operands.begin(), operands.end(), IsFileOperand)) {
+    text += '\n';
+    AppendWrappedText(text, kStandardStreams, 0, 0);
+  }
+  return text;
 }
 
 }  // namespace deadkeys

@@ -30,15 +30,6 @@ constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::string HostFailure(HostStatus status) { return ErrorMeaning(status); }
 
-// Whether a configuration's text holds all that deadkeys would read of it: ten whole lines,
-// or an end-of-file mark. Only then may the rest stay unread.
-bool HoldsTenLines(std::string_view text) {
-  constexpr int kLinesRead = 10;
-  std::vector<ConfigLine> lines = SplitConfigLines(text, kLinesRead + 1);
-  if (lines.size() > static_cast<std::size_t>(kLinesRead)) return true;
-  return !lines.empty() && lines.back().end_of_file_mark.has_value();
-}
-
 class Kbdtable {
  public:
   Kbdtable(const KbdtableOptions& options, KbdtableHost& host) : options_(options), host_(host) {}
@@ -74,7 +65,8 @@ class Kbdtable {
                                   const std::function<bool(std::string_view)>& enough,
                                   std::int64_t* size) {
     HostFiles::Handle handle = 0;
-    HostStatus status = host_.files.OpenReadAny(path, &handle);
+    HostStatus status = path == kStandardStream ? host_.files.OpenStandardInput(&handle)
+                                                : host_.files.OpenReadAny(path, &handle);
     std::string bytes;
     if (status == kHostOk) {
       status = ReadChunks(handle, enough, &bytes);
@@ -116,7 +108,9 @@ class Kbdtable {
   // As deadkeys reads it: chunk by chunk, and no further than its ten lines.
   std::optional<std::string> ReadConfiguration(const std::string& path) {
     std::int64_t size = 0;
-    return Read(path, HoldsTenLines, &size);
+    ConfigurationReach reach;
+    return Read(
+        path, [&reach](std::string_view read) { return reach.Enough(read); }, &size);
   }
 
   // A UTF-8 draft is read whole: its lines end where deadkeys' do not, and it is encoded whole.
@@ -134,16 +128,20 @@ class Kbdtable {
     return table->problems.empty() ? kExitDone : kExitFailed;
   }
 
-  // -o must not name the layout being read, even through a link.
-  bool OutputSpares(const std::string& layout_path, const std::string& what) {
-    if (!options_.output || !host_.files.SameFile(*options_.output, layout_path)) return true;
-    Error(*options_.output, "is the layout file itself; the " + what + " would overwrite it");
+  // -o must not name the file being read (input: "layout file", "UTF-8 draft"), even through
+  // a link.
+  bool OutputSpares(const std::string& path, const std::string& input, const std::string& what) {
+    if (!options_.output || *options_.output == kStandardStream || path == kStandardStream ||
+        !host_.files.SameFile(*options_.output, path)) {
+      return true;
+    }
+    Error(*options_.output, "is the " + input + " itself; the " + what + " would overwrite it");
     return false;
   }
 
   // To standard output, or to the file -o names.
   bool Deliver(const std::string& bytes) {
-    if (!options_.output) {
+    if (!options_.output || *options_.output == kStandardStream) {
       host_.out << bytes;
       return true;
     }
@@ -152,7 +150,7 @@ class Kbdtable {
 
   int Card() {
     const std::string& path = options_.files[0];
-    if (!OutputSpares(path, "card")) return kExitFailed;
+    if (!OutputSpares(path, "layout file", "card")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
     if (!table) return kExitFailed;
     CardHeading heading{options_.title.value_or(path), CardDate(CardTime())};
@@ -172,7 +170,7 @@ class Kbdtable {
 
   int Export() {
     const std::string& path = options_.files[0];
-    if (!OutputSpares(path, "export")) return kExitFailed;
+    if (!OutputSpares(path, "layout file", "export")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
     if (!table) return kExitFailed;
     ExportResult exported = ExportConfiguration(*table, options_.code_page);
@@ -208,6 +206,7 @@ class Kbdtable {
 
   int Encode() {
     const std::string& path = options_.files[0];
+    if (!OutputSpares(path, "UTF-8 draft", "encoding")) return kExitFailed;
     std::optional<std::string> draft = ReadDraft(path);
     if (!draft) return kExitFailed;
     std::optional<std::string> bytes = Encoded(path, *draft, host_.err);
@@ -356,7 +355,8 @@ int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
     return kExitBadOptions;
   }
   if (parsed.options->command == KbdtableCommand::kHelp) {
-    host.out << KbdtableUsage();
+    const std::optional<KbdtableCommand>& topic = parsed.options->help_topic;
+    host.out << (topic ? KbdtableCommandHelp(*topic) : KbdtableUsage());
     return kExitDone;
   }
   if (parsed.options->command == KbdtableCommand::kVersion) {

@@ -18,6 +18,7 @@ refused=(
   "--drive-c naming nothing|--drive-c $tmp/none|deadkeys: --drive-c $tmp/none: no such folder"
   "--drive-c too long|--drive-c $long|deadkeys: --drive-c $long: the path is too long"
   "--help after an unknown option|--bogus --help|deadkeys: unknown option '--bogus'"
+  "an option after --|-- --help|deadkeys: unexpected argument '--help'"
 )
 for entry in "${refused[@]}"; do
   IFS='|' read -r name arguments first <<<"$entry"
@@ -29,6 +30,9 @@ done
 
 expect "--help first wins" 0 "$DEADKEYS_BIN" --help --bogus
 grep -q "at least 80 x 24" "$tmp/out" || { echo "FAIL: help text: $(cat "$tmp/out")"; failures=$((failures + 1)); }
+cp "$tmp/out" "$tmp/help"
+expect "-h is --help" 0 "$DEADKEYS_BIN" -h
+cmp -s "$tmp/out" "$tmp/help" || { echo "FAIL: -h prints another text"; failures=$((failures + 1)); }
 expect "--version first wins" 0 "$DEADKEYS_BIN" --version --drive-c "$tmp/none"
 same "version text" "$tmp/out" "deadkeys 1.0.0"
 for option in --help --version; do

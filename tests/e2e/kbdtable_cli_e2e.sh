@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # kbdtable's command line as a user meets it: help and version, exit statuses, a check's lines,
-# an export or a card that will not overwrite its layout, and the installed programs and manual
-# pages.
+# - for standard input and output, an export or a card that will not overwrite its layout, and
+# the installed programs, manual pages and completions.
 source "$(dirname "$0")/cli_lib.sh"
 system="$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM"
 
@@ -38,6 +38,26 @@ cmp -s "$tmp/out" "$tmp/exported.txt" || { echo "FAIL: export to /dev/stdout dif
 # A configuration far over 64 MiB is read as deadkeys reads it, up to its ten lines.
 { cat "$system/KBDSP.TXT"; head -c $((70 * 1024 * 1024)) /dev/zero; } >"$tmp/huge.txt"
 expect "check of a huge file" 0 "$KBDTABLE_BIN" check "$tmp/huge.txt"
+# An endless one ends at once with the verdict on its first line.
+expect "check of /dev/zero" 1 timeout 10 "$KBDTABLE_BIN" check /dev/zero
+grep -q "^/dev/zero:1: the line has more than 2550 bytes" "$tmp/out" || { echo "FAIL: check of /dev/zero: $(head -c 300 "$tmp/out")"; failures=$((failures + 1)); }
+
+# - is standard input or output; a file of that name is ./-.
+expect "check -" 0 bash -c "'$KBDTABLE_BIN' check - <'$system/KBDSP.TXT'"
+same "check - says so" "$tmp/out" "-: no problems found (55 entries)"
+expect "export -o -" 0 bash -c "cat '$system/KBDSP.KBD' | '$KBDTABLE_BIN' export - -o - | cat"
+cmp -s "$tmp/out" "$tmp/exported.txt" || { echo "FAIL: export - -o - differs from the export"; failures=$((failures + 1)); }
+expect "export -o ./-" 0 bash -c "cd '$tmp' && '$KBDTABLE_BIN' export '$system/KBDSP.KBD' -o ./-"
+cmp -s "$tmp/-" "$tmp/exported.txt" || { echo "FAIL: export -o ./- wrote no file named -"; failures=$((failures + 1)); }
+rm -f "$tmp/-"
+expect "help of one command" 0 "$KBDTABLE_BIN" help check
+cp "$tmp/out" "$tmp/help-check"
+expect "a command's --help" 0 "$KBDTABLE_BIN" check --help
+cmp -s "$tmp/out" "$tmp/help-check" || { echo "FAIL: check --help is not help check"; failures=$((failures + 1)); }
+grep -q "^Usage: kbdtable check " "$tmp/out" && ! grep -q "kbdtable show" "$tmp/out" || { echo "FAIL: check --help: $(cat "$tmp/out")"; failures=$((failures + 1)); }
+expect "unknown option" 2 "$KBDTABLE_BIN" show --bogus x.kbd
+same "unknown option, worded as deadkeys words it" "$tmp/err" "kbdtable: unknown option '--bogus'
+Try 'kbdtable --help'."
 
 # The export never replaces the layout, even through a link.
 cp "$system/KBDSP.KBD" "$tmp/KBDSP.KBD"
@@ -51,7 +71,8 @@ expect "export" 0 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/out.txt"
 # Installed: both programs and both manual pages.
 build_dir="$(dirname "$KBDTABLE_BIN")"
 if cmake --install "$build_dir" --prefix "$tmp/prefix" >/dev/null 2>"$tmp/err"; then
-  for file in bin/deadkeys bin/kbdtable share/man/man1/deadkeys.1 share/man/man1/kbdtable.1; do
+  for file in bin/deadkeys bin/kbdtable share/man/man1/deadkeys.1 share/man/man1/kbdtable.1 \
+    share/bash-completion/completions/kbdtable share/zsh/site-functions/_kbdtable; do
     [ -f "$tmp/prefix/$file" ] || { echo "FAIL: not installed: $file"; failures=$((failures + 1)); }
   done
 else

@@ -44,16 +44,50 @@ class KbdtableFixture : public ::testing::Test {
   std::int64_t now_ = 1797940800;  // 2026-12-22 12:00 UTC
   std::optional<std::string> source_date_epoch_;
 
-  // An in-memory drive with one device, /dev/stdout, that keeps what is written to it.
+  // An in-memory drive with devices: /dev/stdout, that keeps what is written to it; an
+  // endless one that gives `endless_start` and then `endless_byte` for ever, counting what is
+  // read of it; and a standard input that reads as the file /dev/stdin when there is one.
   class DriveWithDevice : public MemoryHostFiles {
    public:
+    static constexpr const char* kEndless = "/dev/endless";
+
     std::optional<HostStatus> WriteToDevice(const std::string& path,
                                             std::string_view bytes) override {
       if (path != "/dev/stdout") return std::nullopt;
       written += bytes;
       return kHostOk;
     }
+    HostStatus OpenStandardInput(Handle* handle) override { return OpenRead("/dev/stdin", handle); }
+    HostStatus OpenReadAny(const std::string& path, Handle* handle) override {
+      if (path != kEndless) return MemoryHostFiles::OpenReadAny(path, handle);
+      *handle = kEndlessHandle;
+      return kHostOk;
+    }
+    HostStatus Size(Handle handle, std::int64_t* size) override {
+      if (handle != kEndlessHandle) return MemoryHostFiles::Size(handle, size);
+      *size = 0;  // a device's
+      return kHostOk;
+    }
+    HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override {
+      if (handle != kEndlessHandle) return MemoryHostFiles::Read(handle, max_bytes, bytes);
+      bytes->clear();
+      for (std::size_t i = 0; i < max_bytes; ++i, ++endless_read) {
+        bytes->push_back(endless_read < endless_start.size() ? endless_start[endless_read]
+                                                             : endless_byte);
+      }
+      return kHostOk;
+    }
+    HostStatus Close(Handle handle) override {
+      return handle == kEndlessHandle ? kHostOk : MemoryHostFiles::Close(handle);
+    }
+
     std::string written;
+    std::string endless_start;
+    char endless_byte = '\0';
+    std::size_t endless_read = 0;
+
+   private:
+    static constexpr Handle kEndlessHandle = -100;  // never one of the memory drive's
   };
 
   DriveWithDevice drive_;

@@ -124,6 +124,16 @@ compare_kbdtable bad-command frobnicate
 check "export keeps CR LF" "$(grep -c $'\r$' "$E2E_TMP/kbdtable export.windows.out")" "10"
 check "export's bytes" "$(cmp "$E2E_TMP/kbdtable export.posix.out" "$E2E_TMP/kbdtable export.windows.out" && echo same)" "same"
 
+# - is standard input or output on Windows too, through the standard handles.
+status=0
+wine_run "$KBDTABLE_BIN" check - <"$config" >"$E2E_TMP/check-stdin.out" 2>&1 || status=$?
+check "check - : exit status" "$status" "0"
+check "check - : its verdict" "$(cat "$E2E_TMP/check-stdin.out")" "-: no problems found (55 entries)"
+status=0
+cat "$layout" | wine_run "$KBDTABLE_BIN" export - -o - >"$E2E_TMP/export-dash.out" || status=$?
+check "export - -o - : exit status" "$status" "0"
+check "export - -o - : the export's bytes" "$(cmp "$E2E_TMP/export-dash.out" "$E2E_TMP/kbdtable export.posix.out" && echo same)" "same"
+
 exported="$E2E_TMP/exported.txt"
 wine_run "$KBDTABLE_BIN" export "$(windows_path "$layout")" -o "$(windows_path "$exported")"
 check "export -o writes the same bytes" "$(cmp "$exported" "$E2E_TMP/kbdtable export.posix.out" && echo same)" "same"

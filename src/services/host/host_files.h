@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/text/error.h"
+
 namespace deadkeys {
 
 using HostStatus = int;  // 0, or the ErrorNumber the failure maps to
@@ -32,6 +34,12 @@ class HostFiles {
   // files alone.
   virtual HostStatus OpenReadAny(const std::string& path, Handle* handle) {
     return OpenRead(path, handle);
+  }
+  // The program's standard input for reading only, read as OpenReadAny reads a pipe; closing
+  // the handle leaves standard input itself open. 53 on a host that has none.
+  virtual HostStatus OpenStandardInput(Handle* handle) {
+    (void)handle;
+    return kFileNotFound;
   }
   // A new empty file, opened for reading and writing.
   virtual HostStatus CreateEmpty(const std::string& path, Handle* handle) = 0;

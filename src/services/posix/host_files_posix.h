@@ -30,6 +30,8 @@ class PosixHostFiles : public HostFiles {
   HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
   HostStatus OpenRead(const std::string& path, Handle* handle) override;
   HostStatus OpenReadAny(const std::string& path, Handle* handle) override;
+  // A duplicate of descriptor 0: what the program was given, from where it stands.
+  HostStatus OpenStandardInput(Handle* handle) override;
   HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
   HostStatus Size(Handle handle, std::int64_t* size) override;
   HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;

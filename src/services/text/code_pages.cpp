@@ -73,6 +73,12 @@ std::string CodePageName(CodePage code_page) { return NamingOf(code_page).name; 
 
 std::string CodePageNumber(CodePage code_page) { return NamingOf(code_page).number; }
 
+std::vector<std::string> CodePageNumbers() {
+  std::vector<std::string> numbers;
+  for (const CodePageNaming& naming : kNamings) numbers.emplace_back(naming.number);
+  return numbers;
+}
+
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte) {
   // The control bytes are the same in all three; 437's pictures of them are a display matter.
   if (byte < 0x80) return byte;

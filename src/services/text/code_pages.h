@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace deadkeys {
 
@@ -17,6 +18,8 @@ std::optional<CodePage> ParseCodePage(std::string_view number);
 std::string CodePageName(CodePage code_page);
 // "1252", "850", "437".
 std::string CodePageNumber(CodePage code_page);
+// Every code page's number, the default (1252) first.
+std::vector<std::string> CodePageNumbers();
 
 // The Unicode character of a byte; none for the bytes the code page leaves undefined.
 std::optional<char32_t> CodePageCharacter(CodePage code_page, unsigned char byte);

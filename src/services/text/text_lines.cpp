@@ -25,8 +25,7 @@ TextLine NextTextLine(std::string_view text, std::size_t longest, bool more_foll
       return line;
     }
     if (byte == kCarriageReturn && !after_line_feed) {
-      std::size_t next = at + 1;
-      while (next < text.size() && text[next] == kLineFeed) ++next;
+      std::size_t next = PastLineFeeds(text, at + 1);
       if (next == text.size() && more_follows) break;
       line.length = at;
       line.consumed = next;
@@ -38,6 +37,11 @@ TextLine NextTextLine(std::string_view text, std::size_t longest, bool more_foll
   line.length = line.consumed = more_follows ? 0 : text.size();
   line.end = TextLine::kEndOfBytes;
   return line;
+}
+
+std::size_t PastLineFeeds(std::string_view text, std::size_t from) {
+  while (from < text.size() && text[from] == kLineFeed) ++from;
+  return from;
 }
 
 }  // namespace deadkeys

@@ -27,4 +27,8 @@ struct TextLine {
 // reported as kEndOfBytes: the caller adds bytes and asks again.
 TextLine NextTextLine(std::string_view text, std::size_t longest, bool more_follows);
 
+// Where the line feeds that stand at from end (from itself when there are none): after a
+// carriage return that ended a line, the next line starts there.
+std::size_t PastLineFeeds(std::string_view text, std::size_t from);
+
 }  // namespace deadkeys

@@ -221,6 +221,11 @@ HostStatus Win32HostFiles::CreateEmpty(const std::string& path, Handle* handle) 
 HostStatus Win32HostFiles::Size(Handle handle, std::int64_t* size) {
   auto found = open_.find(handle);
   if (found == open_.end()) return kBadFileNumber;
+  // A pipe or a console has no size, as on POSIX: what is read is all there is.
+  if (GetFileType(AsHandle(found->second.file)) != FILE_TYPE_DISK) {
+    *size = 0;
+    return kHostOk;
+  }
   LARGE_INTEGER length;
   if (!GetFileSizeEx(AsHandle(found->second.file), &length)) return LastError();
   *size = length.QuadPart;
@@ -236,6 +241,8 @@ HostStatus Win32HostFiles::Read(Handle handle, std::size_t max_bytes, std::strin
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max_bytes - got, kLargestRead));
     DWORD count = 0;
     if (!ReadFile(AsHandle(found->second.file), bytes->data() + got, wanted, &count, nullptr)) {
+      // A pipe whose writer has closed it is at its end, as a file is.
+      if (GetLastError() == ERROR_BROKEN_PIPE) break;
       HostStatus status = LastError();
       bytes->clear();
       return status;

@@ -24,6 +24,8 @@ class Win32HostFiles : public HostFiles {
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
   HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
   HostStatus OpenRead(const std::string& path, Handle* handle) override;
+  // A duplicate of the standard input handle, so that closing it leaves standard input open.
+  HostStatus OpenStandardInput(Handle* handle) override;
   HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
   HostStatus Size(Handle handle, std::int64_t* size) override;
   HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
