@@ -54,7 +54,7 @@ TEST(ConfigReaderTest, ATextAndAFileReadAlike) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::optional<Configuration> parsed = ParseConfiguration(c.file);
+    std::optional<Configuration> parsed = ParseConfiguration(c.file).configuration;
     std::optional<Configuration> read = ReadThroughFiles(c.file);
     ASSERT_EQ(parsed.has_value(), c.readable);
     ASSERT_EQ(read.has_value(), c.readable);

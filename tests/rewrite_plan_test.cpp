@@ -14,7 +14,9 @@ namespace {
 
 using namespace std::string_literals;
 
-Configuration Parsed(const std::string& text) { return ParseConfiguration(text).value(); }
+Configuration Parsed(const std::string& text) {
+  return ParseConfiguration(text).configuration.value();
+}
 
 // Lines 2i-1 and 2i for each group, the results one per base character and the blank.
 Configuration FiveGroups(const std::string (&bases)[5], const std::string (&results)[5]) {

@@ -1,7 +1,6 @@
 #include "config/config_problems.h"
 
-#include <cstdio>
-
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -13,12 +12,6 @@ namespace {
 std::string Number(std::size_t value) { return std::to_string(value); }
 
 std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " byte" : " bytes"); }
-
-std::string Hex(unsigned char byte) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", byte);
-  return digits;
-}
 
 }  // namespace
 
@@ -74,10 +67,8 @@ std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence) 
   } else {
     seen = "'";
     AppendUtf8(seen, sequence.character);
-    seen += "' as";
-    for (int k = 0; k < sequence.length; ++k) {
-      seen += " " + Hex(static_cast<unsigned char>(bytes[sequence.position - 1 + k]));
-    }
+    seen += "' as " + HexBytes(bytes.substr(static_cast<std::size_t>(sequence.position) - 1,
+                                            static_cast<std::size_t>(sequence.length)));
   }
   return "the line looks like UTF-8 (" + seen + " at position " + Number(sequence.position) + ")";
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/config_format.h"
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
@@ -12,7 +13,7 @@ constexpr int kLinesReserved = 12;
 }  // namespace
 
 std::string_view ConfigLine::AsRead() const {
-  return std::string_view(bytes).substr(0, kLongestReadLine);
+  return std::string_view(bytes).substr(0, config_format::kLineLimit);
 }
 
 std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line) {

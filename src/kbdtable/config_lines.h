@@ -12,8 +12,6 @@
 
 namespace deadkeys {
 
-inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
-
 struct ConfigLine {
   int number = 0;          // 1-based, as an editor counts them
   std::string_view bytes;  // the whole line, without its line end, in the text it came from

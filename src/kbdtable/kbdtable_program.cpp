@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "config/config_format.h"
 #include "config/config_reader.h"
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
@@ -33,7 +34,7 @@ std::string HostFailure(HostStatus status) { return ErrorMeaning(status); }
 // Whether a configuration's text holds all that deadkeys would read of it: ten whole lines,
 // or an end-of-file mark. Only then may the rest stay unread.
 bool HoldsTenLines(std::string_view text) {
-  constexpr int kLinesRead = 10;
+  constexpr int kLinesRead = config_format::kLines;
   std::vector<ConfigLine> lines = SplitConfigLines(text, kLinesRead + 1);
   if (lines.size() > static_cast<std::size_t>(kLinesRead)) return true;
   return !lines.empty() && lines.back().end_of_file_mark.has_value();
@@ -274,7 +275,7 @@ class Kbdtable {
     }
     report << lines;
     if (messages.empty() && say_when_none) {
-      std::optional<Configuration> configuration = ParseConfiguration(text);
+      std::optional<Configuration> configuration = ParseConfiguration(text).configuration;
       int entries = configuration ? configuration->result_string.Length() : 0;
       report << config_path << ": no problems found (" << entries << " entries)\n";
     }

@@ -107,7 +107,7 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
     preview.refusal = Wording(layout, *refusal);
     return preview;
   }
-  std::optional<Configuration> configuration = ParseConfiguration(configuration_text);
+  std::optional<Configuration> configuration = ParseConfiguration(configuration_text).configuration;
   if (!configuration) {
     preview.refusal = "the configuration has fewer than ten lines";
     return preview;

@@ -14,6 +14,7 @@
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {

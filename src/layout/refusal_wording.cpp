@@ -1,5 +1,6 @@
 #include "layout/refusal_wording.h"
 
+#include "config/config_format.h"
 #include "layout/layout_format.h"
 
 namespace deadkeys {
@@ -7,7 +8,8 @@ namespace deadkeys {
 namespace {
 
 std::string Lines(int group) {
-  return "lines " + std::to_string(2 * group - 1) + " and " + std::to_string(2 * group);
+  return "lines " + std::to_string(config_format::BaseLineOf(group)) + " and " +
+         std::to_string(config_format::ResultLineOf(group));
 }
 
 }  // namespace

@@ -13,9 +13,9 @@ namespace {
 
 // The group (1-based) that gave the entry with this 0-based index.
 int GroupOfEntry(const Configuration& configuration, int entry) {
-  for (int group = 0; group < Configuration::kGroups; ++group) {
-    entry -= configuration.result_counts[group];
-    if (entry < 0) return group + 1;
+  for (int group = 1; group <= config_format::kGroups; ++group) {
+    entry -= configuration.result_counts[group - 1];
+    if (entry < 0) return group;
   }
   return 0;
 }

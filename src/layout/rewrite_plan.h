@@ -20,7 +20,7 @@ struct RewriteRefusal {
     kDeadKeysWouldChange,  // the new size field would overwrite a dead key
   };
   Reason reason;
-  // The group (1..5) whose lines 2 * group - 1 and 2 * group cause it; 0 when no group does.
+  // The group (1..5) whose two lines cause it; 0 when no group does.
   int group = 0;
 };
 

@@ -1,11 +1,10 @@
 #include "run/ending_explanation.h"
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "config/config_format.h"
 #include "config/config_problems.h"
-#include "config/configuration.h"
 #include "config/utf8_look.h"
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
@@ -14,6 +13,7 @@
 #include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
+#include "services/text/hex.h"
 
 namespace deadkeys {
 
@@ -22,10 +22,6 @@ namespace {
 using Kind = RunEnding::Kind;
 using Cause = GraphicsModeRefusal::Cause;
 using layout_format::kMaxEntries;
-
-constexpr int kLayoutFile = 1;
-constexpr int kConfigFile = 2;
-constexpr int kLinesRead = 2 * Configuration::kGroups;
 
 struct Explanation {
   std::string cause;
@@ -45,25 +41,11 @@ std::string Grouped(long long value) {
   return grouped;
 }
 
-std::string HexBytes(const std::string& bytes) {
-  std::string shown;
-  for (char byte : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(byte));
-    shown += (shown.empty() ? "" : " ") + std::string(hex);
-  }
-  return shown;
-}
-
 const FileFacts::File& File(const RunEnding& ending, int number) {
   return ending.files.files[number];
 }
-const std::string& LayoutPath(const RunEnding& ending) {
-  return File(ending, kLayoutFile).host_path;
-}
-const std::string& ConfigPath(const RunEnding& ending) {
-  return File(ending, kConfigFile).host_path;
-}
+const std::string& LayoutPath(const RunEnding& ending) { return File(ending, kLayoutIn).host_path; }
+const std::string& ConfigPath(const RunEnding& ending) { return File(ending, kConfigIn).host_path; }
 std::string CheckHint(const RunEnding& ending) { return "kbdtable check " + ConfigPath(ending); }
 
 // The file the latest operation concerned, when there was one.
@@ -123,7 +105,7 @@ std::optional<Explanation> Overflow(const RunEnding& ending) {
                            "' is a number too large to keep; the largest is about 3.4E+38",
                        ""};
   }
-  const FileFacts::File& layout = File(ending, kLayoutFile);
+  const FileFacts::File& layout = File(ending, kLayoutIn);
   if (layout.length > layout_format::kMaxFileLength) {
     return Explanation{"the layout file " + layout.host_path + " has " + Grouped(layout.length) +
                            " bytes; a layout file holds at most " +
@@ -147,7 +129,7 @@ std::optional<Explanation> NotFound(const RunEnding& ending) {
         "cannot open " + file.dos_path + ": there is no folder " + files.missing + drive,
         drive_hint};
   }
-  if (files.last_file == kConfigFile) {
+  if (files.last_file == kConfigIn) {
     return Explanation{"the configuration file " + file.dos_path + " was not found: there is no " +
                            files.missing + " (in any letter case)",
                        "create " + files.missing + "; to start from the current table: " +
@@ -163,7 +145,7 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
   if (ending.files.is_folder) {
     return Explanation{file->host_path + " (" + file->dos_path + ") is a folder, not a file", ""};
   }
-  if (ending.files.last_file != kLayoutFile) return std::nullopt;
+  if (ending.files.last_file != kLayoutIn) return std::nullopt;
   if (!file->existed) {
     return Explanation{"cannot create the missing layout file " + file->host_path +
                            ": its folder may not be written (access denied)",
@@ -175,8 +157,8 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
 }
 
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
-  if (ending.files.last_file != kConfigFile) return std::nullopt;
-  const FileFacts::File& file = File(ending, kConfigFile);
+  if (ending.files.last_file != kConfigIn) return std::nullopt;
+  const FileFacts::File& file = File(ending, kConfigIn);
   const std::vector<std::string>& lines = file.lines;
   bool line_feeds = false;
   for (const std::string& line : lines) line_feeds = line_feeds || line.find('\n') != line.npos;
@@ -231,7 +213,7 @@ Explanation Error(const RunEnding& ending) {
 }
 
 Explanation WrongSignature(const RunEnding& ending) {
-  const FileFacts::File& layout = File(ending, kLayoutFile);
+  const FileFacts::File& layout = File(ending, kLayoutIn);
   if (layout.created) {
     return {"the layout file " + layout.host_path +
                 " did not exist, so this run created it empty, as the original program did; "
@@ -258,8 +240,8 @@ Explanation OtherVersionRefused(const RunEnding& ending) {
 
 // A group's two lines as the configuration gave them; empty when they were not read.
 std::pair<std::string, std::string> GroupLines(const RunEnding& ending, int group) {
-  const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
-  std::size_t base = 2 * static_cast<std::size_t>(group) - 2;
+  const std::vector<std::string>& lines = File(ending, kConfigIn).lines;
+  std::size_t base = static_cast<std::size_t>(config_format::BaseLineOf(group)) - 1;
   if (group < 1 || base + 1 >= lines.size()) return {};
   return {lines[base], lines[base + 1]};
 }
@@ -278,7 +260,7 @@ std::string ZeroByteReason(const RunEnding& ending, const RewriteRefusal& refusa
   std::size_t blank = base.find(' ');
   std::size_t used = blank == std::string::npos ? base.size() : blank + 1;
   std::size_t zero = base.substr(0, used).find('\0');
-  int line = 2 * refusal.group - 1;
+  int line = config_format::BaseLineOf(refusal.group);
   if (zero == std::string::npos) {
     zero = results.substr(0, used).find('\0');
     ++line;
@@ -288,8 +270,8 @@ std::string ZeroByteReason(const RunEnding& ending, const RewriteRefusal& refusa
 }
 
 Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
-  return {ConfigPath(ending) + " lines " + Number(2 * group - 1) + " and " + Number(2 * group) +
-              ": " + reason,
+  return {ConfigPath(ending) + " lines " + Number(config_format::BaseLineOf(group)) + " and " +
+              Number(config_format::ResultLineOf(group)) + ": " + reason,
           CheckHint(ending)};
 }
 
@@ -312,8 +294,9 @@ Explanation Refused(const RunEnding& ending) {
 
 // A completed run whose configuration looks like UTF-8 was written as its bytes stand.
 std::vector<std::string> Utf8Warning(const RunEnding& ending) {
-  const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
-  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kLinesRead); ++i) {
+  const std::vector<std::string>& lines = File(ending, kConfigIn).lines;
+  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(config_format::kLines);
+       ++i) {
     std::optional<Utf8Sequence> sequence = LooksLikeUtf8(lines[i]);
     if (!sequence) continue;
     return {"deadkeys: warning: " + ConfigPath(ending) + " line " + Number(i + 1) + ": " +

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "config/config_format.h"
 #include "config/config_reader.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
@@ -17,8 +18,6 @@ namespace deadkeys {
 
 namespace {
 
-enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
-
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
 constexpr std::string_view kNotCompleted = "    Proceso no completado";
@@ -26,8 +25,9 @@ constexpr std::string_view kNotCompleted = "    Proceso no completado";
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
 int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
-  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
-                          ByteString(" y ") + Digits(2 * group),
+  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") +
+                          Digits(config_format::BaseLineOf(group)) + ByteString(" y ") +
+                          Digits(config_format::ResultLineOf(group)),
                       ByteString(kNotCompleted)});
 }
 
