@@ -33,7 +33,8 @@ TEST(RewritePreviewTest, ListsAddedChangedAndRemovedCompositionsInTableOrder) {
 TEST(RewritePreviewTest, ComputesTheFileTheProgramWouldWrite) {
   CompositionTable layout = Table("\xB4 ` ^ \xA8 ~ ", "\xB4`^\xA8~");
   RewritePreview preview =
-      PreviewRewrite(layout, "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n", 1);
+      PreviewRewrite(layout, "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
+                     kKnownLayouts.front(), true);
   ASSERT_TRUE(preview.accepted) << preview.refusal;
   EXPECT_EQ(preview.new_image.View(), LayoutFile("\xB4"
                                                  "a\xB4 ` ^ \xA8 ~ ",
@@ -50,8 +51,8 @@ struct Refusal {
 class RewritePreviewRefusalTest : public ::testing::TestWithParam<Refusal> {};
 
 TEST_P(RewritePreviewRefusalTest, SaysWhyTheProgramWouldNotRewrite) {
-  RewritePreview preview =
-      PreviewRewrite(DecodeCompositionTable(GetParam().layout), GetParam().configuration, 1);
+  RewritePreview preview = PreviewRewrite(DecodeCompositionTable(GetParam().layout),
+                                          GetParam().configuration, kKnownLayouts.front(), true);
   EXPECT_FALSE(preview.accepted);
   EXPECT_EQ(preview.refusal, GetParam().refusal);
 }

@@ -19,7 +19,8 @@ ExportResult Export(const std::string& file) {
 // What the program writes when run on the file with the configuration.
 std::string Rewritten(const std::string& file, const std::string& configuration) {
   CompositionTable table = DecodeCompositionTable(file);
-  RewritePreview preview = PreviewRewrite(table, configuration, table.table_start == 436 ? 2 : 1);
+  RewritePreview preview =
+      PreviewRewrite(table, configuration, PlannedLayoutForTableStart(table.table_start), true);
   EXPECT_TRUE(preview.accepted) << preview.refusal;
   return std::string(preview.new_image.View());
 }

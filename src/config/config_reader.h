@@ -19,6 +19,8 @@ struct ConfigurationShortfall {
   int lines_found = 0;
   bool end_of_file_mark = false;  // a 0x1A byte ended the file
   bool line_feeds = false;        // a line found holds a line feed, which ends no line
+
+  bool operator==(const ConfigurationShortfall&) const = default;
 };
 
 // What reading a configuration gave: the configuration, or else how the file fell short.

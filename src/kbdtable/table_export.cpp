@@ -367,7 +367,7 @@ ExportResult ExportConfiguration(const CompositionTable& table, CodePage code_pa
   // A configuration is worth exporting only if deadkeys writes the table back from it; some
   // layouts it refuses to rewrite whatever the configuration says.
   RewritePreview rewrite =
-      PreviewRewrite(table, text, PlannedLayoutForTableStart(table.table_start).choice);
+      PreviewRewrite(table, text, PlannedLayoutForTableStart(table.table_start), true);
   if (!rewrite.accepted) {
     result.refusal = rewrite.refusal;
     return result;

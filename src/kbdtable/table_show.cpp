@@ -222,9 +222,9 @@ std::string RareProblem(const CompositionTable& table, const TableProblem& probl
       return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
              " bytes; deadkeys cannot read it";
     case TableProblemKind::kNoSignature:
-      return DescribeRefusal({RewriteRefusal::kNoSignature}) + "; deadkeys refuses it";
+      return DescribeRefusal(RewriteRefusal::NoSignature(table.image)) + "; deadkeys refuses it";
     case TableProblemKind::kNoTable:
-      return DescribeRefusal({RewriteRefusal::kTableTooEarly});
+      return DescribeRefusal(RewriteRefusal::TableTooEarly(table.table_start));
     case TableProblemKind::kCutShort:
       return "the file ends before the table does: the count (" +
              std::to_string(table.entry_count) + ") needs that many results after the marker, " +

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "config/config_format.h"
 #include "services/text/byte_string.h"
@@ -11,6 +12,7 @@
 namespace deadkeys {
 
 namespace layout_format {
+inline constexpr std::string_view kSignature = "DS";  // the file's first two bytes
 constexpr int kMaxFileLength = ByteString::kMaxLength;
 constexpr int kSizeFieldPosition = 13;  // two bytes, low byte first
 constexpr int kDeadKeyCount = config_format::kGroups;

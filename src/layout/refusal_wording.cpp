@@ -16,6 +16,14 @@ std::string Lines(int group) {
 
 std::string DescribeRefusal(const RewriteRefusal& refusal) {
   switch (refusal.reason) {
+    case RewriteRefusal::kTooLarge:
+      return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) + " bytes";
+    case RewriteRefusal::kTooFewLines:
+      return "the configuration has fewer than ten lines";
+    case RewriteRefusal::kOtherVersion:
+      return "the table starts at byte " + std::to_string(refusal.table_start) + ", where the " +
+             refusal.keyboard->name + " layout has it at byte " +
+             std::to_string(refusal.keyboard->table_start) + " (another version of the file)";
     case RewriteRefusal::kNoSignature:
       return "the file does not start with \"DS\"";
     case RewriteRefusal::kTableTooEarly:

@@ -5,6 +5,7 @@
 
 #include "config/config_format.h"
 #include "config/config_problems.h"
+#include "config/config_reader.h"
 #include "config/utf8_look.h"
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
@@ -77,25 +78,8 @@ std::optional<Explanation> UnusableTerminal(const RunEnding& ending) {
   return std::nullopt;
 }
 
-bool RefusedFor(const RunEnding& ending, RewriteRefusal::Reason reason) {
-  return ending.refusal && ending.refusal->reason == reason;
-}
-
 std::optional<Explanation> IllegalFunctionCall(const RunEnding& ending) {
   if (ending.stage == kStageSettingScreen) return UnusableTerminal(ending);
-  if (ending.stage != kStageUpdating) return std::nullopt;
-  if (RefusedFor(ending, RewriteRefusal::kTooManyEntries)) {
-    return Explanation{
-        ConfigPath(ending) + ": " + config_problem::TooManyEntries(ending.entries, kMaxEntries),
-        CheckHint(ending)};
-  }
-  if (RefusedFor(ending, RewriteRefusal::kTableTooEarly)) {
-    return Explanation{LayoutPath(ending) + ": its composition table would start at position " +
-                           Number(ending.table_start) +
-                           ", too early for the dead keys and the size field before it (" +
-                           Number(layout_format::kLowestTableStart) + " at the earliest)",
-                       "kbdtable show " + LayoutPath(ending)};
-  }
   return std::nullopt;
 }
 
@@ -103,13 +87,6 @@ std::optional<Explanation> Overflow(const RunEnding& ending) {
   if (ending.stage == kStageDialogue) {
     return Explanation{"the reply '" + Cp437ToUtf8(ending.reply) +
                            "' is a number too large to keep; the largest is about 3.4E+38",
-                       ""};
-  }
-  const FileFacts::File& layout = File(ending, kLayoutIn);
-  if (layout.length > layout_format::kMaxFileLength) {
-    return Explanation{"the layout file " + layout.host_path + " has " + Grouped(layout.length) +
-                           " bytes; a layout file holds at most " +
-                           Grouped(layout_format::kMaxFileLength),
                        ""};
   }
   return std::nullopt;
@@ -159,14 +136,13 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   if (ending.files.last_file != kConfigIn) return std::nullopt;
   const FileFacts::File& file = File(ending, kConfigIn);
-  const std::vector<std::string>& lines = file.lines;
-  bool line_feeds = false;
-  for (const std::string& line : lines) line_feeds = line_feeds || line.find('\n') != line.npos;
+  std::vector<std::string_view> lines(file.lines.begin(), file.lines.end());
+  ConfigurationShortfall shortfall = ShortfallOf(lines, file.end_of_file_mark);
   std::string cause =
-      ConfigPath(ending) + ": " + config_problem::TooFewLines(static_cast<int>(lines.size()));
-  if (file.end_of_file_mark) {
+      ConfigPath(ending) + ": " + config_problem::TooFewLines(shortfall.lines_found);
+  if (shortfall.end_of_file_mark) {
     cause += "; " + config_problem::EndOfFileMark(std::nullopt);
-  } else if (line_feeds) {
+  } else if (shortfall.line_feeds) {
     cause += "; " + config_problem::LineFeedsDoNotEndLines();
   } else {
     cause += " (a line ends at a carriage return)";
@@ -178,9 +154,6 @@ std::optional<Explanation> SpecialError(const RunEnding& ending) {
   switch (ending.error_number) {
     case kIllegalFunctionCall:
       return IllegalFunctionCall(ending);
-    case kStringTooLong:
-      if (!RefusedFor(ending, RewriteRefusal::kTooLong)) return std::nullopt;
-      return Explanation{LayoutPath(ending) + ": " + DescribeRefusal(*ending.refusal), ""};
     case kOverflow:
       return Overflow(ending);
     case kFileNotFound:
@@ -195,7 +168,89 @@ std::optional<Explanation> SpecialError(const RunEnding& ending) {
   }
 }
 
+Explanation WrongSignature(const RunEnding& ending, const RewriteRefusal& refusal) {
+  const FileFacts::File& layout = File(ending, kLayoutIn);
+  if (layout.created) {
+    return {"the layout file " + layout.host_path +
+                " did not exist, so this run created it empty, as the original program did; "
+                "an empty file is no layout file",
+            "put the layout file " + layout.dos_path + " at " + layout.host_path +
+                " in place of the empty one; --drive-c names the folder that holds "
+                "WINDOWS/SYSTEM"};
+  }
+  const std::string& start = refusal.found_start;
+  std::string found =
+      start.empty()
+          ? "it is empty"
+          : (start.size() == 1 ? "its one byte is " : "its first two bytes are ") + HexBytes(start);
+  return {"the layout file " + layout.host_path + " does not start with \"DS\" (44 53): " + found,
+          ""};
+}
+
+Explanation OtherVersionRefused(const RunEnding& ending, const RewriteRefusal& refusal) {
+  return {"the composition table of " + LayoutPath(ending) + " starts at position " +
+              Number(refusal.table_start) + ", not at " + Number(refusal.keyboard->table_start) +
+              " as in the " + refusal.keyboard->name + " layout; the update was not confirmed",
+          "kbdtable show " + LayoutPath(ending)};
+}
+
+// Why a group's lines give a table whose pairs and results disagree, as the check says it.
+std::string MismatchReason(const RewriteRefusal& refusal) {
+  if (refusal.blank == 0) return config_problem::BaseLineWithoutBlank(refusal.group);
+  return config_problem::ResultLineTooShort(refusal.group, refusal.result_length, refusal.blank);
+}
+
+// Where the zero byte stands that the group would put into the table, as the check says it.
+std::string ZeroByteReason(const RewriteRefusal& refusal) {
+  return "line " + Number(refusal.line) + ": " + config_problem::ZeroByte(refusal.position, "");
+}
+
+Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
+  return {ConfigPath(ending) + " lines " + Number(config_format::BaseLineOf(group)) + " and " +
+              Number(config_format::ResultLineOf(group)) + ": " + reason,
+          CheckHint(ending)};
+}
+
+Explanation Refused(const RunEnding& ending) {
+  const RewriteRefusal& refusal = *ending.refusal;
+  std::string layout = LayoutPath(ending);
+  switch (refusal.reason) {
+    case RewriteRefusal::kTooLarge:
+      return {"the layout file " + layout + " has " + Grouped(refusal.length) +
+                  " bytes; a layout file holds at most " + Grouped(layout_format::kMaxFileLength),
+              ""};
+    case RewriteRefusal::kNoSignature:
+      return WrongSignature(ending, refusal);
+    case RewriteRefusal::kTooFewLines:
+      break;
+    case RewriteRefusal::kOtherVersion:
+      return OtherVersionRefused(ending, refusal);
+    case RewriteRefusal::kTableTooEarly:
+      return {layout + ": its composition table would start at position " +
+                  Number(refusal.table_start) +
+                  ", too early for the dead keys and the size field before it (" +
+                  Number(layout_format::kLowestTableStart) + " at the earliest)",
+              "kbdtable show " + layout};
+    case RewriteRefusal::kGroupMismatch:
+      return GroupRefused(ending, refusal.group, MismatchReason(refusal));
+    case RewriteRefusal::kTooManyEntries:
+      return {
+          ConfigPath(ending) + ": " + config_problem::TooManyEntries(refusal.entries, kMaxEntries),
+          CheckHint(ending)};
+    case RewriteRefusal::kTooLong:
+      return {layout + ": " + DescribeRefusal(refusal), ""};
+    case RewriteRefusal::kTableWouldMove:
+      if (refusal.group == 0) break;
+      return GroupRefused(ending, refusal.group, ZeroByteReason(refusal));
+    case RewriteRefusal::kDeadKeysWouldChange:
+      break;
+  }
+  return {layout + ": " + DescribeRefusal(refusal), "kbdtable show " + layout};
+}
+
 Explanation Error(const RunEnding& ending) {
+  // The plan's refusals that the program reports as errors.
+  if (ending.refusal) return Refused(ending);
   if (std::optional<Explanation> special = SpecialError(ending)) return *special;
   std::string cause =
       "error " + Number(ending.error_number) + " (" + ErrorMeaning(ending.error_number) + ")";
@@ -210,86 +265,6 @@ Explanation Error(const RunEnding& ending) {
     cause += " at stage " + Number(ending.stage);
   }
   return {cause, ""};
-}
-
-Explanation WrongSignature(const RunEnding& ending) {
-  const FileFacts::File& layout = File(ending, kLayoutIn);
-  if (layout.created) {
-    return {"the layout file " + layout.host_path +
-                " did not exist, so this run created it empty, as the original program did; "
-                "an empty file is no layout file",
-            "put the layout file " + layout.dos_path + " at " + layout.host_path +
-                " in place of the empty one; --drive-c names the folder that holds "
-                "WINDOWS/SYSTEM"};
-  }
-  std::string found =
-      ending.layout_start.empty()
-          ? "it is empty"
-          : (ending.layout_start.size() == 1 ? "its one byte is " : "its first two bytes are ") +
-                HexBytes(ending.layout_start);
-  return {"the layout file " + layout.host_path + " does not start with \"DS\" (44 53): " + found,
-          ""};
-}
-
-Explanation OtherVersionRefused(const RunEnding& ending) {
-  return {"the composition table of " + LayoutPath(ending) + " starts at position " +
-              Number(ending.table_start) + ", not at " + Number(ending.expected_table_start) +
-              " as in the " + ending.keyboard + " layout; the update was not confirmed",
-          "kbdtable show " + LayoutPath(ending)};
-}
-
-// A group's two lines as the configuration gave them; empty when they were not read.
-std::pair<std::string, std::string> GroupLines(const RunEnding& ending, int group) {
-  const std::vector<std::string>& lines = File(ending, kConfigIn).lines;
-  std::size_t base = static_cast<std::size_t>(config_format::BaseLineOf(group)) - 1;
-  if (group < 1 || base + 1 >= lines.size()) return {};
-  return {lines[base], lines[base + 1]};
-}
-
-// Why a group's lines give a table whose pairs and results disagree, as the check says it.
-std::string MismatchReason(const RunEnding& ending, int group) {
-  auto [base, results] = GroupLines(ending, group);
-  std::size_t blank = base.find(' ');
-  if (blank == std::string::npos) return config_problem::BaseLineWithoutBlank(group);
-  return config_problem::ResultLineTooShort(group, results.size(), blank + 1);
-}
-
-// Where the zero byte stands that the group would put into the table, as the check says it.
-std::string ZeroByteReason(const RunEnding& ending, const RewriteRefusal& refusal) {
-  auto [base, results] = GroupLines(ending, refusal.group);
-  std::size_t blank = base.find(' ');
-  std::size_t used = blank == std::string::npos ? base.size() : blank + 1;
-  std::size_t zero = base.substr(0, used).find('\0');
-  int line = config_format::BaseLineOf(refusal.group);
-  if (zero == std::string::npos) {
-    zero = results.substr(0, used).find('\0');
-    ++line;
-  }
-  if (zero == std::string::npos) return DescribeRefusal(refusal);
-  return "line " + Number(line) + ": " + config_problem::ZeroByte(zero + 1, "");
-}
-
-Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
-  return {ConfigPath(ending) + " lines " + Number(config_format::BaseLineOf(group)) + " and " +
-              Number(config_format::ResultLineOf(group)) + ": " + reason,
-          CheckHint(ending)};
-}
-
-Explanation Refused(const RunEnding& ending) {
-  const RewriteRefusal& refusal = *ending.refusal;
-  switch (refusal.reason) {
-    case RewriteRefusal::kNoSignature:
-      return WrongSignature(ending);
-    case RewriteRefusal::kGroupMismatch:
-      return GroupRefused(ending, refusal.group, MismatchReason(ending, refusal.group));
-    case RewriteRefusal::kTableWouldMove:
-      if (refusal.group == 0) break;
-      return GroupRefused(ending, refusal.group, ZeroByteReason(ending, refusal));
-    default:
-      break;
-  }
-  return {LayoutPath(ending) + ": " + DescribeRefusal(refusal),
-          "kbdtable show " + LayoutPath(ending)};
 }
 
 // A completed run whose configuration looks like UTF-8 was written as its bytes stand.
@@ -329,9 +304,6 @@ std::vector<std::string> Explained(const RunEnding& ending) {
       break;
     case Kind::kRefused:
       explanation = Refused(ending);
-      break;
-    case Kind::kOtherVersionRefused:
-      explanation = OtherVersionRefused(ending);
       break;
   }
   std::vector<std::string> lines{"deadkeys: " + explanation.cause};
