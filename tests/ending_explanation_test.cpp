@@ -163,9 +163,7 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        CommonConfig(),
        "1\r",
        {TrapLine(6, "error no previsto")},
-       {"deadkeys: the layout file " + layout +
-        " has 40 000 bytes; a layout file holds at most "
-        "32 767"}},
+       {"deadkeys: " + layout + ": the file has 40 000 bytes; a layout file holds at most 32 767"}},
       {"reply out of range",
        good,
        CommonConfig(),
@@ -188,8 +186,9 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        "1\rs\r",
        {kInvalid + " 2"},
        {"deadkeys: " + layout +
-            ": its composition table would start at position 1, too early "
-            "for the dead keys and the size field before it (11 at the earliest)",
+            ": no zero byte marks a composition table far enough into the file: it would start "
+            "at position 1, too early for the dead keys and the size field before it (11 at "
+            "the earliest)",
         "hint: kbdtable show " + layout}},
       {"window one row short",
        good,
@@ -218,9 +217,8 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        CommonConfig(),
        "1\r",
        {"    Fichero kbd incorrecto"},
-       {"deadkeys: the layout file " + layout +
-        " does not start with \"DS\" (44 53): its first "
-        "two bytes are 4D 5A"}},
+       {"deadkeys: " + layout +
+        ": the file does not start with \"DS\" (44 53): its first two bytes are 4D 5A"}},
       {"layout created empty by this run",
        "-",
        CommonConfig(),
@@ -237,9 +235,9 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        CommonConfig(),
        "1\rn\r",
        {kNotCompleted},
-       {"deadkeys: the composition table of " + layout +
-            " starts at position 440, not at 435 "
-            "as in the Spanish layout; the update was not confirmed",
+       {"deadkeys: " + layout +
+            ": its composition table starts at position 440, not at 435 as in the Spanish "
+            "layout; the update was not confirmed",
         "hint: kbdtable show " + layout}},
       {"base line without blank",
        good,
@@ -269,8 +267,7 @@ TEST_F(EndingExplanationTest, EachFailureIsExplainedOnceTheRunIsOver) {
        "1\r",
        {"    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
        {"deadkeys: " + config +
-            " lines 3 and 4: line 4: zero byte at position 2; it would "
-            "move the table's marker on the next run",
+            " line 4: zero byte at position 2; it would move the table's marker on the next run",
         check}},
       {"the size field of an early table over a dead key",
        MakeLayout(18),

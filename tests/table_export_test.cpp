@@ -166,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "deadkeys refuses the rewrite: the table starts so early that the new size field "
                 "would overwrite a dead key"},
         Refused{"NoTable", "DS" + std::string(30, 'x'),
-                "no composition table: no zero byte marks one far enough into the file"}),
+                "no zero byte marks a composition table far enough into the file: it would start "
+                "at position 1, too early for the dead keys and the size field before it (11 at "
+                "the earliest)"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return info.param.name; });
 
 TEST(TableExportTest, ALineFeedStartingTheFirstLineIsCarried) {

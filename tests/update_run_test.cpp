@@ -156,19 +156,24 @@ std::string LastLine(std::string text) {
 const std::string kApplyLayout = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.KBD: ";
 const std::string kNoRewrite = kApplyLayout + "no rewrite: ";
 const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: file not found";
-const std::string kNotDs = kNoRewrite + "the file does not start with \"DS\"; deadkeys refuses it";
-const std::string kTooFewLines = kNoRewrite + "the configuration has fewer than ten lines";
-const std::string kOtherVersion = kNoRewrite +
-                                  "the table starts at byte 440, where the Spanish layout "
-                                  "has it at byte 435 (another version of the file); give "
-                                  "--other-version to rewrite it anyway";
-std::string Mismatch(const char* lines) {
-  return kNoRewrite + "deadkeys refuses the configuration: lines " + lines +
-         " do not give one result per base character and the space bar";
+std::string NotDs(const std::string& found) {
+  return kNoRewrite + "the file does not start with \"DS\" (44 53): " + found;
 }
-std::string ZeroByte(const char* lines) {
-  return kNoRewrite + "deadkeys refuses the configuration: a zero byte in lines " + lines +
-         " would stand where the next run looks for the table's start";
+std::string TooFewLines(int lines, const std::string& why) {
+  return kNoRewrite + "deadkeys refuses the configuration: the file ends after line " +
+         std::to_string(lines) +
+         "; it needs ten, a base line and a result line for each of the five dead keys" + why;
+}
+const std::string kOtherVersion = kNoRewrite +
+                                  "its composition table starts at position 440, not at 435 as "
+                                  "in the Spanish layout; give --other-version to rewrite it "
+                                  "anyway";
+std::string ConfigurationRefused(const std::string& words) {
+  return kNoRewrite + "deadkeys refuses the configuration: " + words;
+}
+std::string ZeroByte(const char* line, const char* position) {
+  return ConfigurationRefused(std::string("line ") + line + ": zero byte at position " + position +
+                              "; it would move the table's marker on the next run");
 }
 
 TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
@@ -196,7 +201,13 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
        "=",
        kNoConfig},
-      {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
+      {"wrong signature",
+       "XS" + good.substr(2),
+       CommonConfig(),
+       "1\r",
+       {kWrongFile},
+       "=",
+       NotDs("its first two bytes are 58 53")},
       {"wrong signature, no configuration",
        "XS" + good.substr(2),
        "-",
@@ -204,35 +215,37 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
        "=",
        kNoConfig},
-      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
+      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "=", NotDs("its one byte is 44")},
       {"over 32767 bytes",
        good + std::string(32768 - good.size(), 'z'),
        CommonConfig(),
        "1\r",
        {TrapLine(6, "error no previsto")},
        "=",
-       kNoRewrite + "the file is larger than 32767 bytes; deadkeys cannot read it"},
+       kNoRewrite + "the file has 32 768 bytes; a layout file holds at most 32 767"},
       {"seven lines",
        good,
        seven_lines,
        "1\r",
        {TrapLine(62, "error no previsto")},
        "=",
-       kTooFewLines},
+       TooFewLines(7, " (a line ends at a carriage return)")},
       {"0x1A in line 3",
        good,
        ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
        "1\r",
        {TrapLine(62, "error no previsto")},
        "=",
-       kTooFewLines},
+       TooFewLines(3, "; a byte 0x1A ends the file; nothing after it is read")},
       {"LF-only lines",
        good,
        "a \nx \na \nx \na \nx \na \nx \na \nx \n",
        "1\r",
        {TrapLine(62, "error no previsto")},
        "=",
-       kTooFewLines},
+       TooFewLines(1,
+                   "; a line feed without a carriage return does not end a line; lines must "
+                   "end with CR LF")},
       {"version question: S",
        MakeLayout(440),
        CommonConfig(),
@@ -260,21 +273,25 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        "1\rs\r",
        {"", kQuestion + "s", kInvalidAtStage2},
        "=",
-       kNoRewrite + "no composition table: no zero byte marks one far enough into the file"},
+       kNoRewrite + "no zero byte marks a composition table far enough into the file: it would "
+                    "start at position 1, too early for the dead keys and the size field before "
+                    "it (11 at the earliest)"},
       {"base line without blank",
        good,
        ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
        "1\r",
        {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
        "=",
-       Mismatch("3 and 4")},
+       ConfigurationRefused("lines 3 and 4: the base line for dead key 2 has no blank; its base "
+                            "characters must end with one (the blank stands for the space bar)")},
       {"short result line",
        good,
        ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
        "1\r",
        {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted},
        "=",
-       Mismatch("9 and 10")},
+       ConfigurationRefused("lines 9 and 10: the result line for dead key 5 has 2 bytes; the "
+                            "blank of its base line is at position 4, so it needs 4")},
       {"256 entries",
        good,
        ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ",
@@ -284,7 +301,7 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        "1\r",
        {kInvalidAtStage2},
        "=",
-       kNoRewrite + "the configuration gives more than 255 entries"},
+       kNoRewrite + "the configuration gives 256 entries; a layout holds at most 255"},
       // The next run would find the table elsewhere, or other dead keys.
       {"zero byte in a result line",
        good,
@@ -294,7 +311,7 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        "1\r",
        {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
        "=",
-       ZeroByte("3 and 4")},
+       ZeroByte("4", "2")},
       {"zero byte in a base line",
        good,
        ConfigText({"a\0"
@@ -305,7 +322,7 @@ TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
        "1\r",
        {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted},
        "=",
-       ZeroByte("1 and 2")},
+       ZeroByte("1", "2")},
       {"size field of an early table over two dead keys",
        MakeLayout(18),
        CommonConfig(),

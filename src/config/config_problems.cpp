@@ -21,6 +21,13 @@ std::string TooFewLines(int lines_found) {
   return "the file ends after line " + Number(lines_found) + "; " + needed;
 }
 
+std::string EndsEarly(const ConfigurationShortfall& shortfall) {
+  std::string sentence = TooFewLines(shortfall.lines_found);
+  if (shortfall.end_of_file_mark) return sentence + "; " + EndOfFileMark(std::nullopt);
+  if (shortfall.line_feeds) return sentence + "; " + LineFeedsDoNotEndLines();
+  return sentence + " (a line ends at a carriage return)";
+}
+
 std::string EndOfFileMark(std::optional<std::size_t> position) {
   std::string where = position ? "byte 0x1A at position " + Number(*position) : "a byte 0x1A";
   return where + " ends the file; nothing after it is read";

@@ -4,7 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "kbdtable/table_show.h"
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
@@ -62,36 +61,22 @@ std::string ChangeLine(const char* label, const TableEntry& entry, const char* v
   return line;
 }
 
-// Why deadkeys would not rewrite the layout, in a sentence.
-std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusal) {
+// Why deadkeys would not rewrite the layout, in a sentence that says who is at fault.
+std::string Wording(const RewriteRefusal& refusal) {
+  RefusalWords words = DescribeRefusal(refusal);
   switch (refusal.reason) {
-    case RewriteRefusal::kTooLarge:
-    case RewriteRefusal::kNoSignature:
-    case RewriteRefusal::kTableTooEarly: {
-      // The decoded layout has found the same by the same rules; it words it.
-      TableProblemKind kind =
-          refusal.reason == RewriteRefusal::kTooLarge      ? TableProblemKind::kTooLarge
-          : refusal.reason == RewriteRefusal::kNoSignature ? TableProblemKind::kNoSignature
-                                                           : TableProblemKind::kNoTable;
-      return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
-    }
-    case RewriteRefusal::kTooFewLines:
-      return "the configuration has fewer than ten lines";
     case RewriteRefusal::kOtherVersion:
-      return "the table starts at byte " + std::to_string(refusal.table_start) + ", where the " +
-             refusal.keyboard->name + " layout has it at byte " +
-             std::to_string(refusal.keyboard->table_start) +
-             " (another version of the file); give --other-version to rewrite it anyway";
-    case RewriteRefusal::kGroupMismatch:
-    case RewriteRefusal::kTableWouldMove:
-      return "deadkeys refuses the configuration: " + DescribeRefusal(refusal);
-    case RewriteRefusal::kDeadKeysWouldChange:
-      return "deadkeys refuses the rewrite: " + DescribeRefusal(refusal);
+      return words.Sentence() + "; give --other-version to rewrite it anyway";
     case RewriteRefusal::kTooManyEntries:
-    case RewriteRefusal::kTooLong:
-      return DescribeRefusal(refusal);
+      return words.Sentence();  // it names the configuration itself
+    case RewriteRefusal::kTableWouldMove:
+    case RewriteRefusal::kDeadKeysWouldChange:
+      if (!words.configuration) return "deadkeys refuses the rewrite: " + words.Sentence();
+      break;
+    default:
+      break;
   }
-  return "deadkeys would refuse the rewrite";
+  return (words.configuration ? "deadkeys refuses the configuration: " : "") + words.Sentence();
 }
 
 }  // namespace
@@ -102,7 +87,7 @@ RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view c
   GivenRewriteInputs inputs(configuration_text, rewrite_other_version);
   RewritePlan plan = PlanRewrite({layout.file_size, layout.image}, keyboard, inputs);
   if (!plan.Accepted()) {
-    preview.refusal = Wording(layout, *plan.refusal);
+    preview.refusal = Wording(*plan.refusal);
     return preview;
   }
   preview.new_image = std::move(plan.new_image);

@@ -7,14 +7,12 @@
 #include "config/config_problems.h"
 #include "config/config_reader.h"
 #include "config/utf8_look.h"
-#include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "run/run_context.h"
 #include "services/files/file_notices.h"
 #include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
 #include "services/text/error.h"
-#include "services/text/hex.h"
 
 namespace deadkeys {
 
@@ -22,7 +20,6 @@ namespace {
 
 using Kind = RunEnding::Kind;
 using Cause = GraphicsModeRefusal::Cause;
-using layout_format::kMaxEntries;
 
 struct Explanation {
   std::string cause;
@@ -31,23 +28,18 @@ struct Explanation {
 
 std::string Number(long long value) { return std::to_string(value); }
 
-// 32767 as "32 767", as the limit is written for people.
-std::string Grouped(long long value) {
-  std::string digits = Number(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
 const FileFacts::File& File(const RunEnding& ending, int number) {
   return ending.files.files[number];
 }
 const std::string& LayoutPath(const RunEnding& ending) { return File(ending, kLayoutIn).host_path; }
 const std::string& ConfigPath(const RunEnding& ending) { return File(ending, kConfigIn).host_path; }
 std::string CheckHint(const RunEnding& ending) { return "kbdtable check " + ConfigPath(ending); }
+
+// A refusal told about the file at fault, with the place in it when the words name one.
+std::string Refusal(const RunEnding& ending, const RefusalWords& words) {
+  std::string file = words.configuration ? ConfigPath(ending) : LayoutPath(ending);
+  return file + (words.place.empty() ? "" : " " + words.place) + ": " + words.reason;
+}
 
 // The file the latest operation concerned, when there was one.
 const FileFacts::File* LastFile(const RunEnding& ending) {
@@ -136,18 +128,12 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   if (ending.files.last_file != kConfigIn) return std::nullopt;
   const FileFacts::File& file = File(ending, kConfigIn);
-  std::vector<std::string_view> lines(file.lines.begin(), file.lines.end());
-  ConfigurationShortfall shortfall = ShortfallOf(lines, file.end_of_file_mark);
-  std::string cause =
-      ConfigPath(ending) + ": " + config_problem::TooFewLines(shortfall.lines_found);
-  if (shortfall.end_of_file_mark) {
-    cause += "; " + config_problem::EndOfFileMark(std::nullopt);
-  } else if (shortfall.line_feeds) {
-    cause += "; " + config_problem::LineFeedsDoNotEndLines();
-  } else {
-    cause += " (a line ends at a carriage return)";
-  }
-  return Explanation{cause, CheckHint(ending)};
+  // The file services raise 62 as the plan asks for the configuration; what they read tells
+  // how the file fell short, as the plan's refusal would.
+  RewriteRefusal refusal(RewriteRefusal::kTooFewLines);
+  refusal.shortfall = ShortfallOf(
+      std::vector<std::string_view>(file.lines.begin(), file.lines.end()), file.end_of_file_mark);
+  return Explanation{Refusal(ending, DescribeRefusal(refusal)), CheckHint(ending)};
 }
 
 std::optional<Explanation> SpecialError(const RunEnding& ending) {
@@ -168,84 +154,30 @@ std::optional<Explanation> SpecialError(const RunEnding& ending) {
   }
 }
 
-Explanation WrongSignature(const RunEnding& ending, const RewriteRefusal& refusal) {
-  const FileFacts::File& layout = File(ending, kLayoutIn);
-  if (layout.created) {
-    return {"the layout file " + layout.host_path +
-                " did not exist, so this run created it empty, as the original program did; "
-                "an empty file is no layout file",
-            "put the layout file " + layout.dos_path + " at " + layout.host_path +
-                " in place of the empty one; --drive-c names the folder that holds "
-                "WINDOWS/SYSTEM"};
-  }
-  const std::string& start = refusal.found_start;
-  std::string found =
-      start.empty()
-          ? "it is empty"
-          : (start.size() == 1 ? "its one byte is " : "its first two bytes are ") + HexBytes(start);
-  return {"the layout file " + layout.host_path + " does not start with \"DS\" (44 53): " + found,
-          ""};
-}
-
-Explanation OtherVersionRefused(const RunEnding& ending, const RewriteRefusal& refusal) {
-  return {"the composition table of " + LayoutPath(ending) + " starts at position " +
-              Number(refusal.table_start) + ", not at " + Number(refusal.keyboard->table_start) +
-              " as in the " + refusal.keyboard->name + " layout; the update was not confirmed",
-          "kbdtable show " + LayoutPath(ending)};
-}
-
-// Why a group's lines give a table whose pairs and results disagree, as the check says it.
-std::string MismatchReason(const RewriteRefusal& refusal) {
-  if (refusal.blank == 0) return config_problem::BaseLineWithoutBlank(refusal.group);
-  return config_problem::ResultLineTooShort(refusal.group, refusal.result_length, refusal.blank);
-}
-
-// Where the zero byte stands that the group would put into the table, as the check says it.
-std::string ZeroByteReason(const RewriteRefusal& refusal) {
-  return "line " + Number(refusal.line) + ": " + config_problem::ZeroByte(refusal.position, "");
-}
-
-Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
-  return {ConfigPath(ending) + " lines " + Number(config_format::BaseLineOf(group)) + " and " +
-              Number(config_format::ResultLineOf(group)) + ": " + reason,
-          CheckHint(ending)};
-}
-
 Explanation Refused(const RunEnding& ending) {
   const RewriteRefusal& refusal = *ending.refusal;
-  std::string layout = LayoutPath(ending);
+  RefusalWords words = DescribeRefusal(refusal);
+  std::string cause = Refusal(ending, words);
+  std::string show = "kbdtable show " + LayoutPath(ending);
   switch (refusal.reason) {
-    case RewriteRefusal::kTooLarge:
-      return {"the layout file " + layout + " has " + Grouped(refusal.length) +
-                  " bytes; a layout file holds at most " + Grouped(layout_format::kMaxFileLength),
-              ""};
     case RewriteRefusal::kNoSignature:
-      return WrongSignature(ending, refusal);
-    case RewriteRefusal::kTooFewLines:
-      break;
-    case RewriteRefusal::kOtherVersion:
-      return OtherVersionRefused(ending, refusal);
-    case RewriteRefusal::kTableTooEarly:
-      return {layout + ": its composition table would start at position " +
-                  Number(refusal.table_start) +
-                  ", too early for the dead keys and the size field before it (" +
-                  Number(layout_format::kLowestTableStart) + " at the earliest)",
-              "kbdtable show " + layout};
-    case RewriteRefusal::kGroupMismatch:
-      return GroupRefused(ending, refusal.group, MismatchReason(refusal));
-    case RewriteRefusal::kTooManyEntries:
-      return {
-          ConfigPath(ending) + ": " + config_problem::TooManyEntries(refusal.entries, kMaxEntries),
-          CheckHint(ending)};
+      if (const FileFacts::File& layout = File(ending, kLayoutIn); layout.created) {
+        return {"the layout file " + layout.host_path +
+                    " did not exist, so this run created it empty, as the original program did; "
+                    "an empty file is no layout file",
+                "put the layout file " + layout.dos_path + " at " + layout.host_path +
+                    " in place of the empty one; --drive-c names the folder that holds "
+                    "WINDOWS/SYSTEM"};
+      }
+      return {cause, ""};
+    case RewriteRefusal::kTooLarge:
     case RewriteRefusal::kTooLong:
-      return {layout + ": " + DescribeRefusal(refusal), ""};
-    case RewriteRefusal::kTableWouldMove:
-      if (refusal.group == 0) break;
-      return GroupRefused(ending, refusal.group, ZeroByteReason(refusal));
-    case RewriteRefusal::kDeadKeysWouldChange:
-      break;
+      return {cause, ""};
+    case RewriteRefusal::kOtherVersion:
+      return {cause + "; the update was not confirmed", show};
+    default:
+      return {cause, words.configuration ? CheckHint(ending) : show};
   }
-  return {layout + ": " + DescribeRefusal(refusal), "kbdtable show " + layout};
 }
 
 Explanation Error(const RunEnding& ending) {
