@@ -10,7 +10,6 @@
 #include <string>
 #include <utility>
 
-#include "config/config_reader.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
 #include "layout/rewrite_plan.h"
@@ -56,10 +55,9 @@ std::string LargestLayout() {
 void RunPipeline(FileServices& files) {
   files.OpenFile(FileMode::kBinary, 1, kLayoutPath);
   files.OpenFile(FileMode::kInput, 2, kConfigPath);
-  ByteString image = LoadLayout(files, 1);
-  Configuration configuration = ReadConfiguration(files, 2);
-  files.CloseFile(2);
-  RewritePlan plan = PlanRewrite(std::move(image), configuration, 1);
+  // The table stands where no known layout has it; the rewrite goes on, as after an "s".
+  FileRewriteInputs inputs(files, 2, [] { return true; });
+  RewritePlan plan = PlanRewrite(LoadLayout(files, 1), kKnownLayouts.front(), inputs);
   if (!plan.Accepted()) std::abort();  // the inputs are made to be accepted
   WriteLayout(files, 3, kLayoutPath, plan.new_image);
 }

@@ -20,11 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     Configuration configuration = ReadConfiguration(files, 2);
     int wanted = 0;
-    for (int group = 0; group < Configuration::kGroups; ++group) {
+    for (int group = 0; group < config_format::kGroups; ++group) {
       const ByteString& line = configuration.base_lines[group];
-      if (line.View().size() > FileServices::kMaxLineLength) std::abort();
+      if (line.View().size() > config_format::kLineLimit) std::abort();
       if (line.View().find('\x1A') != std::string_view::npos) std::abort();
-      if (configuration.result_counts[group] > FirstBlank(line)) std::abort();
+      if (configuration.result_counts[group] > config_format::FirstBlank(line.View())) std::abort();
       wanted += configuration.result_counts[group];
     }
     if (configuration.result_string.Length() != wanted) std::abort();

@@ -152,16 +152,16 @@ INSTANTIATE_TEST_SUITE_P(
                                 testing::kUsualDeadKeys, 436),
                      KbdtableFixture::kConfiguration,
                      {},
-                     "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 436, where the "
-                     "Spanish layout has it at byte 435 (another version of the file); give "
-                     "--other-version to rewrite it anyway\n"},
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: its composition table starts at "
+                     "position 436, not at 435 as in the Spanish layout; give --other-version to "
+                     "rewrite it anyway\n"},
         ApplyRefusal{"OtherVersionForTheOtherKeyboard",
                      "",
                      KbdtableFixture::kConfiguration,
                      {"--keyboard", "2"},
-                     "kbdtable: /d/KBDSP.KBD: no rewrite: the table starts at byte 435, where the "
-                     "Portuguese layout has it at byte 436 (another version of the file); give "
-                     "--other-version to rewrite it anyway\n"},
+                     "kbdtable: /d/KBDSP.KBD: no rewrite: its composition table starts at "
+                     "position 435, not at 436 as in the Portuguese layout; give --other-version "
+                     "to rewrite it anyway\n"},
         ApplyRefusal{"NoBlank",
                      "",
                      "a\r\n\xE1\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
@@ -169,14 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                      "/d/KBDSP.TXT:1: the base line for dead key 1 has no blank; its base "
                      "characters must end with one (the blank stands for the space bar)\n"
                      "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: "
-                     "lines 1 and 2 do not give one result per base character and the space bar\n"},
+                     "lines 1 and 2: the base line for dead key 1 has no blank; its base "
+                     "characters must end with one (the blank stands for the space bar)\n"},
         ApplyRefusal{
             "NotALayout",
             "MZ" + LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults).substr(2),
             KbdtableFixture::kConfiguration,
             {},
-            "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\"; "
-            "deadkeys refuses it\n"}),
+            "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\" (44 53): "
+            "its first two bytes are 4D 5A\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) {

@@ -215,8 +215,10 @@ TEST_F(KbdtableProgramTest, ShowSaysByItsStatusWhetherProblemsWereFound) {
   EXPECT_NE(out_.str().find("No problems found."), std::string::npos);
   drive_.PutFile("/d/BAD.KBD", "MZ" + LayoutFile(kPairs, kResults).substr(2));
   EXPECT_EQ(Run({"show", "/d/BAD.KBD"}), 1);
-  EXPECT_NE(out_.str().find("  the file does not start with \"DS\"; deadkeys refuses it\n"),
-            std::string::npos);
+  EXPECT_NE(out_.str().find("  the file does not start with \"DS\" (44 53): its first two "
+                            "bytes are 4D 5A; deadkeys refuses it\n"),
+            std::string::npos)
+      << out_.str();
 }
 
 TEST_F(KbdtableProgramTest, DrawsACardToStandardOutputOrThroughAStagingFile) {
@@ -249,7 +251,9 @@ TEST_F(KbdtableProgramTest, DrawsACardToStandardOutputOrThroughAStagingFile) {
 TEST_F(KbdtableProgramTest, ACardOfATableWithProblemsIsDrawnAndEndsWithStatusOne) {
   drive_.PutFile("/d/BAD.KBD", "MZ" + LayoutFile(kPairs, kResults).substr(2));
   EXPECT_EQ(Run({"card", "/d/BAD.KBD"}), 1);
-  EXPECT_TRUE(OutHas("<li>the file does not start with &quot;DS&quot;; deadkeys refuses it</li>"))
+  EXPECT_TRUE(
+      OutHas("<li>the file does not start with &quot;DS&quot; (44 53): its first two "
+             "bytes are 4D 5A; deadkeys refuses it</li>"))
       << out_.str();
   EXPECT_TRUE(OutHas("<section class=\"panel\">"));
 }
@@ -308,8 +312,9 @@ TEST_F(KbdtableProgramTest, ACheckThatFindsProblemsEndsWithStatusOne) {
             "must end with one (the blank stands for the space bar)\n"
             "/d/KBDSP.TXT:10: the result line for dead key 5 has 2 bytes; the blank of its base "
             "line is at position 1, so the bytes after position 1 are ignored\n"
-            "/d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: lines 1 and 2 do not "
-            "give one result per base character and the space bar\n");
+            "/d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: lines 1 and 2: the "
+            "base line for dead key 1 has no blank; its base characters must end with one (the "
+            "blank stands for the space bar)\n");
 }
 
 }  // namespace

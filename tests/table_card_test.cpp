@@ -3,17 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
-#include <cstdlib>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 
 #include "kbdtable/table_show.h"
 #include "support/layout_images.h"
+#include "support/sample_drive.h"
 
 namespace deadkeys {
 namespace {
@@ -62,6 +61,12 @@ struct Node {
   const Node* FirstWithClass(const std::string& name) const {
     std::vector<const Node*> found = WithClass(name);
     return found.empty() ? nullptr : found.front();
+  }
+  // The same where the page must have one: a page without it fails the test that asked.
+  const Node& First(const std::string& name) const {
+    const Node* first = FirstWithClass(name);
+    if (!first) throw std::runtime_error("the page has no element of class " + name);
+    return *first;
   }
 };
 
@@ -265,10 +270,10 @@ std::string InShowNotation(const Node& span) {
 Presented FromCard(const Node& page) {
   Presented presented;
   for (const Node* panel : page.WithClass("panel")) {
-    Block block{InShowNotation(*panel->FirstWithClass("glyph")), {}};
+    Block block{InShowNotation(panel->First("glyph")), {}};
     for (const Node* cell : panel->WithClass("cell")) {
-      block.cells.push_back({InShowNotation(*cell->FirstWithClass("key")),
-                             InShowNotation(*cell->FirstWithClass("gives"))});
+      block.cells.push_back(
+          {InShowNotation(cell->First("key")), InShowNotation(cell->First("gives"))});
     }
     presented.blocks.push_back(block);
   }
@@ -282,13 +287,7 @@ Presented FromCard(const Node& page) {
 }
 
 std::string SampleLayout(const std::string& name) {
-  const char* sample = std::getenv("DEADKEYS_SAMPLE_DIR");
-  if (!sample) {
-    ADD_FAILURE() << "DEADKEYS_SAMPLE_DIR is not set; run the tests through ctest";
-    return "";
-  }
-  std::ifstream file(std::string(sample) + "/WINDOWS/SYSTEM/" + name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), {});
+  return testing::SampleFile("WINDOWS/SYSTEM/" + name);
 }
 
 std::string Card(const std::string& file, CodePage code_page = CodePage::kWindows1252,
@@ -372,7 +371,7 @@ TEST(TableCardTest, HeadsEachPanelWithTheAccentsGlyphAndName) {
     std::vector<std::string> headings;
     for (const Node* panel : page->WithClass("panel")) {
       const Node* name = panel->FirstWithClass("name");
-      headings.push_back(panel->FirstWithClass("glyph")->Text() + (name ? " " + name->Text() : ""));
+      headings.push_back(panel->First("glyph").Text() + (name ? " " + name->Text() : ""));
     }
     EXPECT_EQ(headings, c.headings);
   }
@@ -385,18 +384,18 @@ TEST(TableCardTest, TheHeaderNamesTheFileItsTableAndTheDate) {
   EXPECT_EQ(page->WithTag("title").at(0)->Text(), "KBDPO.KBD: dead keys");
   EXPECT_EQ(page->WithTag("h1").at(0)->Text(), "KBDPO.KBD");
   std::vector<std::string> facts;
-  for (const Node* item : page->FirstWithClass("facts")->WithTag("li")) {
+  for (const Node* item : page->First("facts").WithTag("li")) {
     facts.push_back(item->Text());
   }
   EXPECT_EQ(facts, (std::vector<std::string>{
                        "Table start: position 436, as in the Portuguese layout", "Entry count: 31",
                        "Characters: DOS 850", "Date: 2026-12-22"}));
-  EXPECT_EQ(page->FirstWithClass("fine")->Text(), "No problems found.");
+  EXPECT_EQ(page->First("fine").Text(), "No problems found.");
 
   page = ReadPage(Card("DS" + std::string(30, 'x')));
   ASSERT_TRUE(page);
   EXPECT_TRUE(page->WithClass("panel").empty());
-  EXPECT_EQ(page->FirstWithClass("facts")->WithTag("li").size(), 2u);  // code page and date
+  EXPECT_EQ(page->First("facts").WithTag("li").size(), 2u);  // code page and date
 }
 
 TEST(TableCardTest, NeedsNothingFromOutsideThePage) {

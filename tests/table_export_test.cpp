@@ -19,7 +19,8 @@ ExportResult Export(const std::string& file) {
 // What the program writes when run on the file with the configuration.
 std::string Rewritten(const std::string& file, const std::string& configuration) {
   CompositionTable table = DecodeCompositionTable(file);
-  RewritePreview preview = PreviewRewrite(table, configuration, table.table_start == 436 ? 2 : 1);
+  RewritePreview preview =
+      PreviewRewrite(table, configuration, PlannedLayoutForTableStart(table.table_start), true);
   EXPECT_TRUE(preview.accepted) << preview.refusal;
   return std::string(preview.new_image.View());
 }
@@ -165,7 +166,9 @@ INSTANTIATE_TEST_SUITE_P(
                 "deadkeys refuses the rewrite: the table starts so early that the new size field "
                 "would overwrite a dead key"},
         Refused{"NoTable", "DS" + std::string(30, 'x'),
-                "no composition table: no zero byte marks one far enough into the file"}),
+                "no zero byte marks a composition table far enough into the file: it would start "
+                "at position 1, too early for the dead keys and the size field before it (11 at "
+                "the earliest)"}),
     [](const ::testing::TestParamInfo<Refused>& info) { return info.param.name; });
 
 TEST(TableExportTest, ALineFeedStartingTheFirstLineIsCarried) {

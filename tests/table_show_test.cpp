@@ -99,7 +99,9 @@ TEST(TableShowTest, AFileWithoutATableShowsItsSizeAndWhy) {
       "Size:        22 bytes\n"
       "\n"
       "Problems:\n"
-      "  no composition table: no zero byte marks one far enough into the file\n");
+      "  no zero byte marks a composition table far enough into the file: it would start at "
+      "position 1, too early for the dead keys and the size field before it (11 at the "
+      "earliest)\n");
 }
 
 }  // namespace

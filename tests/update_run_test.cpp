@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "kbdtable/kbdtable_program.h"
 #include "run/ending_explanation.h"
 #include "services/host/host_factory.h"
+#include "services/host/read_only_wording.h"
+#include "services/text/cp437.h"
 #include "services/text/error.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
@@ -26,12 +32,6 @@ const std::string kQuestion = "  Diferente versión de .kbd, seguir? s<CR>=sí? 
 const std::string kNotCompleted = "    Proceso no completado";
 const std::string kWrongFile = "    Fichero kbd incorrecto";
 const std::string kClosing = "    Puede cerrar esta pantalla con click en [X]";
-
-std::string TrapLine(int number, const std::string& text) {
-  std::string line = " " + std::to_string(number) + " ";
-  return line + std::string(14 - line.size(), ' ') + text;
-}
-const std::string kInvalidAtStage2 = "función no válida" + std::string(11, ' ') + " 2";
 
 // The file the update must write from CommonConfig() for a layout made by MakeLayout(start):
 // built here byte by byte, independently of the writer.
@@ -117,233 +117,408 @@ TEST_F(UpdateRunTest, NamesAreMatchedWithoutRegardToCase) {
   EXPECT_EQ(drive.List("windows/System"), (std::vector<std::string>{"KbdSp.Txt", "kbdsp.kbd"}));
 }
 
-// A failure or refusal: the line on the screen, the same line kept for the normal screen,
-// exit status 1, and the files as given.
-struct Refusal {
+// A run that does not complete. The screen's lines from row 11 on (those that are messages are
+// kept for the normal screen), no pause and no closing line, exit status 1, the files as given;
+// the English explanation once the run is over; and kbdtable apply, on the same files, refusing
+// too, its last line saying why. "{C}" stands for the drive folder.
+struct Ending {
   const char* what;
-  std::string layout;  // "-" for no layout file
-  std::string config;  // "-" for no configuration file
+  std::string layout;  // "-": none; "/": a folder in its place
+  std::string config;  // "-": none
   std::string keys;
-  std::vector<std::string> want_rows;  // from row 11 on
-  std::string want_layout_after;       // "=" for unchanged
-  // kbdtable apply on the same files refuses too, its last line saying why ("D" stands for
-  // the drive folder); with --other-version where the keys answer the version question "s".
-  std::string apply_says;
+  std::vector<std::string> rows;       // from row 11 on
+  std::vector<std::string> explained;  // standard error after the run
+  // kbdtable apply's last line on standard error, with --other-version where the keys answer
+  // the version question "s"; empty where apply does not meet the failure (the dialogue's,
+  // the terminal's, a file's permissions).
+  std::string apply_says{};
+  std::string layout_after = "=";  // "=": as it was
+  GraphicsModeRefusal display{};   // a display that cannot take the graphics mode, and why
+  bool read_only = false;
+  bool no_system_folder = false;
 };
 
-// kbdtable apply on the drive's Spanish files: its status and what it printed on standard
-// error, with the drive folder written "D".
-std::pair<int, std::string> ApplyOnDrive(const TempDrive& drive, bool other_version) {
-  std::string root = drive.root().string();
-  std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig,
-                                        root + "/" + kSpanishLayout};
-  if (other_version) arguments.push_back("--other-version");
-  std::unique_ptr<HostFiles> files = MakeHostFiles();
-  std::ostringstream out, err;
-  KbdtableHost host{*files, out, err};
-  int status = RunKbdtable(arguments, host);
-  std::string said = err.str();
-  for (std::size_t at; (at = said.find(root)) != std::string::npos;)
-    said.replace(at, root.size(), "D");
-  return {status, said};
-}
+class RunEndingTest : public RunFixture {
+ protected:
+  void Lay(const Ending& c) {
+    // A read-only layout of the case before would stop the removal on Windows.
+    std::error_code ignored;
+    std::filesystem::permissions(drive.root() / kSpanishLayout, std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(drive.root() / "WINDOWS");
+    std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
+    if (c.no_system_folder) std::filesystem::remove(drive.root() / "WINDOWS/SYSTEM");
+    if (c.layout == "/") {
+      std::filesystem::create_directories(drive.root() / kSpanishLayout);
+    } else if (c.layout != "-") {
+      drive.Put(kSpanishLayout, c.layout);
+    }
+    if (c.config != "-") drive.Put(kSpanishConfig, c.config);
+    if (c.read_only) {
+      using std::filesystem::perms;
+      std::filesystem::permissions(drive.root() / kSpanishLayout,
+                                   perms::owner_read | perms::group_read | perms::others_read);
+    }
+    display = FakeDisplay();
+    timer.waits.clear();
+    if (c.display.cause != GraphicsModeRefusal::Cause::kUnknown) {
+      display.can_take_graphics_mode = false;
+      display.refusal = c.display;
+    }
+  }
+
+  // kbdtable apply on the drive's Spanish files: its status and what it wrote on standard
+  // error.
+  std::pair<int, std::string> ApplyOnDrive(bool other_version) const {
+    std::string root = drive.root().string();
+    std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig,
+                                          root + "/" + kSpanishLayout};
+    if (other_version) arguments.push_back("--other-version");
+    std::unique_ptr<HostFiles> files = MakeHostFiles();
+    std::ostringstream out, err;
+    KbdtableHost host{*files, out, err};
+    return {RunKbdtable(arguments, host), err.str()};
+  }
+};
 
 std::string LastLine(std::string text) {
   if (!text.empty() && text.back() == '\n') text.pop_back();
   return text.substr(text.rfind('\n') + 1);  // npos + 1 is 0
 }
 
-const std::string kApplyLayout = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.KBD: ";
-const std::string kNoRewrite = kApplyLayout + "no rewrite: ";
-const std::string kNoConfig = "kbdtable: D/WINDOWS/SYSTEM/KBDSP.TXT: cannot read: file not found";
-const std::string kNotDs = kNoRewrite + "the file does not start with \"DS\"; deadkeys refuses it";
-const std::string kTooFewLines = kNoRewrite + "the configuration has fewer than ten lines";
-const std::string kOtherVersion = kNoRewrite +
-                                  "the table starts at byte 440, where the Spanish layout "
-                                  "has it at byte 435 (another version of the file); give "
-                                  "--other-version to rewrite it anyway";
-std::string Mismatch(const char* lines) {
-  return kNoRewrite + "deadkeys refuses the configuration: lines " + lines +
-         " do not give one result per base character and the space bar";
+const std::string kLayout = "{C}/WINDOWS/SYSTEM/KBDSP.KBD";
+const std::string kConfig = "{C}/WINDOWS/SYSTEM/KBDSP.TXT";
+const std::string kCheckHint = "hint: kbdtable check " + kConfig;
+const std::string kShowHint = "hint: kbdtable show " + kLayout;
+const std::string kDriveHint = "hint: --drive-c names the folder that holds WINDOWS/SYSTEM";
+const std::string kInvalid = "función no válida" + std::string(11, ' ');
+const std::string kConfigMissing = "fichero kbdsp.txt no encontrado, en  2 , cerrar";
+const std::string kNoRewrite = "kbdtable: " + kLayout + ": no rewrite: ";
+const std::string kNoConfig = "kbdtable: " + kConfig + ": cannot read: file not found";
+const std::vector<std::string> kConfigMissingExplained = {
+    "deadkeys: the configuration file c:\\windows\\system\\kbdsp.txt was not found: there is no " +
+        kConfig + " (in any letter case)",
+    "hint: create " + kConfig + "; to start from the current table: kbdtable export " + kLayout +
+        " -o " + kConfig};
+
+std::string NotDs(const std::string& found) {
+  return "the file does not start with \"DS\" (44 53): " + found;
 }
-std::string ZeroByte(const char* lines) {
-  return kNoRewrite + "deadkeys refuses the configuration: a zero byte in lines " + lines +
-         " would stand where the next run looks for the table's start";
+std::string TooFewLines(int lines, const std::string& why) {
+  return "the file ends after line " + std::to_string(lines) +
+         "; it needs ten, a base line and a result line for each of the five dead keys" + why;
+}
+const std::string kOtherVersion =
+    "its composition table starts at position 440, not at 435 as in the Spanish layout";
+const std::vector<std::string> kOtherVersionExplained = {
+    "deadkeys: " + kLayout + ": " + kOtherVersion + "; the update was not confirmed", kShowHint};
+const std::string kOtherVersionApply =
+    kNoRewrite + kOtherVersion + "; give --other-version to rewrite it anyway";
+const std::string kNoBlank =
+    "lines 3 and 4: the base line for dead key 2 has no blank; its base characters must end "
+    "with one (the blank stands for the space bar)";
+const std::string kShortResults =
+    "lines 9 and 10: the result line for dead key 5 has 2 bytes; the blank of its base line is at "
+    "position 4, so it needs 4";
+std::string ZeroByte(int line, int position) {
+  return "line " + std::to_string(line) + ": zero byte at position " + std::to_string(position) +
+         "; it would move the table's marker on the next run";
+}
+const std::string kTooEarly =
+    "no zero byte marks a composition table far enough into the file: it would start at position "
+    "1, too early for the dead keys and the size field before it (11 at the earliest)";
+const std::string kSizeFieldOverDeadKey =
+    "the table starts so early that the new size field would overwrite a dead key";
+const std::string kTooManyEntries =
+    "the configuration gives 256 entries; a layout holds at most 255";
+
+std::string TooManyEntriesConfig() {
+  std::vector<std::string> lines;
+  for (int group = 0; group < 4; ++group) {
+    lines.push_back(std::string(60, 'a') + " ");
+    lines.push_back(std::string(61, 'r'));
+  }
+  lines.push_back(std::string(11, 'a') + " ");
+  lines.push_back(std::string(12, 'r'));
+  return ConfigText(lines);
 }
 
-TEST_F(UpdateRunTest, FailuresAndRefusalsLeaveTheLayoutAsItWas) {
+TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunIsOver) {
+  using Cause = GraphicsModeRefusal::Cause;
   const std::string good = MakeLayout(435);
+  const std::string early = "DS" + std::string(30, 'h') + std::string(10, '\0');
   const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
-  Refusal cases[] = {
+  const std::string zero_result = ConfigText(
+      {"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
+       "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"});
+  const std::string zero_base = ConfigText(
+      {"a\0eiou "s, "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
+       "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"});
+  const Ending cases[] = {
       {"layout missing: created empty, then refused",
        "-",
        CommonConfig(),
        "1\r",
        {kWrongFile},
-       "",
-       kApplyLayout + "cannot read: file not found"},
+       {"deadkeys: the layout file " + kLayout +
+            " did not exist, so this run created it empty, as the original program did; an "
+            "empty file is no layout file",
+        "hint: put the layout file c:\\windows\\system\\kbdsp.kbd at " + kLayout +
+            " in place of the empty one; --drive-c names the folder that holds WINDOWS/SYSTEM"},
+       "kbdtable: " + kLayout + ": cannot read: file not found",
+       ""},
       {"both missing",
        "-",
        "-",
        "1\r",
-       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
-       "",
-       kApplyLayout + "cannot read: file not found"},
+       {kConfigMissing},
+       kConfigMissingExplained,
+       "kbdtable: " + kLayout + ": cannot read: file not found",
+       ""},
       {"configuration missing",
        good,
        "-",
        "1\r",
-       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
-       "=",
+       {kConfigMissing},
+       kConfigMissingExplained,
        kNoConfig},
-      {"wrong signature", "XS" + good.substr(2), CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
+      {"system folder missing",
+       "-",
+       "-",
+       "1\r",
+       {TrapLine(76, "error no previsto")},
+       {"deadkeys: cannot open c:\\windows\\system\\kbdsp.kbd: there is no folder "
+        "{C}/WINDOWS/SYSTEM (drive C is the folder {C})",
+        kDriveHint},
+       "",
+       "-",
+       {},
+       false,
+       true},
+      {"read-only layout",
+       good,
+       CommonConfig(),
+       "1\r",
+       {TrapLine(75, "error no previsto")},
+       {"deadkeys: the layout file " + kLayout + " may not be written (access denied); " +
+            ReadOnlyReason(),
+        "hint: make it writable, for instance: " + MakeWritableCommand(kLayout)},
+       "",
+       "=",
+       {},
+       true},
+      {"a folder in the layout's place",
+       "/",
+       CommonConfig(),
+       "1\r",
+       {TrapLine(75, "error no previsto")},
+       {"deadkeys: " + kLayout + " (c:\\windows\\system\\kbdsp.kbd) is a folder, not a file"}},
+      {"wrong signature",
+       "MZ" + good.substr(2),
+       CommonConfig(),
+       "1\r",
+       {kWrongFile},
+       {"deadkeys: " + kLayout + ": " + NotDs("its first two bytes are 4D 5A")},
+       kNoRewrite + NotDs("its first two bytes are 4D 5A")},
       {"wrong signature, no configuration",
        "XS" + good.substr(2),
        "-",
        "1\r",
-       {"fichero kbdsp.txt no encontrado, en  2 , cerrar"},
-       "=",
+       {kConfigMissing},
+       kConfigMissingExplained,
        kNoConfig},
-      {"one byte", "D", CommonConfig(), "1\r", {kWrongFile}, "=", kNotDs},
+      {"one byte",
+       "D",
+       CommonConfig(),
+       "1\r",
+       {kWrongFile},
+       {"deadkeys: " + kLayout + ": " + NotDs("its one byte is 44")},
+       kNoRewrite + NotDs("its one byte is 44")},
       {"over 32767 bytes",
        good + std::string(32768 - good.size(), 'z'),
        CommonConfig(),
        "1\r",
        {TrapLine(6, "error no previsto")},
-       "=",
-       kNoRewrite + "the file is larger than 32767 bytes; deadkeys cannot read it"},
+       {"deadkeys: " + kLayout + ": the file has 32 768 bytes; a layout file holds at most 32 767"},
+       kNoRewrite + "the file has 32 768 bytes; a layout file holds at most 32 767"},
       {"seven lines",
        good,
        seven_lines,
        "1\r",
        {TrapLine(62, "error no previsto")},
-       "=",
-       kTooFewLines},
+       {"deadkeys: " + kConfig + ": " + TooFewLines(7, " (a line ends at a carriage return)"),
+        kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " +
+           TooFewLines(7, " (a line ends at a carriage return)")},
       {"0x1A in line 3",
        good,
        ConfigText({"a ", "x ", "a\x1A ", "x ", "a ", "x ", "a ", "x ", "a ", "x "}),
        "1\r",
        {TrapLine(62, "error no previsto")},
-       "=",
-       kTooFewLines},
-      {"LF-only lines",
+       {"deadkeys: " + kConfig + ": " +
+            TooFewLines(3, "; a byte 0x1A ends the file; nothing after it is read"),
+        kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " +
+           TooFewLines(3, "; a byte 0x1A ends the file; nothing after it is read")},
+      {"saved with Unix line ends",
        good,
        "a \nx \na \nx \na \nx \na \nx \na \nx \n",
        "1\r",
        {TrapLine(62, "error no previsto")},
+       {"deadkeys: " + kConfig + ": " +
+            TooFewLines(1,
+                        "; a line feed without a carriage return does not end a line; lines "
+                        "must end with CR LF"),
+        kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " +
+           TooFewLines(1,
+                       "; a line feed without a carriage return does not end a line; lines "
+                       "must end with CR LF")},
+      {"reply out of range",
+       good,
+       CommonConfig(),
+       "1e39\r",
+       {TrapLine(6, "error no previsto")},
+       {"deadkeys: the reply '1e39' is a number too large to keep; the largest is about "
+        "3.4E+38"}},
+      {"window one row short",
+       good,
+       CommonConfig(),
+       "1\r",
+       {},
+       {"deadkeys: the terminal window is 80 x 23; the screen needs at least 80 x 24 (columns x "
+        "rows)"},
+       "",
        "=",
-       kTooFewLines},
+       {Cause::kWindowTooSmall, 23, 80, 24, 80}},
+      {"TERM unset",
+       good,
+       CommonConfig(),
+       "1\r",
+       {},
+       {"deadkeys: the terminal cannot show the program's screen: TERM is not set"},
+       "",
+       "=",
+       {Cause::kNoTerminalType}},
+      {"TERM dumb",
+       good,
+       CommonConfig(),
+       "1\r",
+       {},
+       {"deadkeys: the terminal cannot show the program's screen: TERM is \"dumb\""},
+       "",
+       "=",
+       {Cause::kDumbTerminal}},
       {"version question: S",
        MakeLayout(440),
        CommonConfig(),
        "1\rS\r",
        {"", kQuestion + "S", "", kNotCompleted},
-       "=",
-       kOtherVersion},
+       kOtherVersionExplained,
+       kOtherVersionApply},
       {"version question: s and a blank",
        MakeLayout(440),
        CommonConfig(),
        "1\rs \r",
        {"", kQuestion + "s" /* the blank is there, unseen */, "", kNotCompleted},
-       "=",
-       kOtherVersion},
+       kOtherVersionExplained,
+       kOtherVersionApply},
       {"version question: sí",
        MakeLayout(440),
        CommonConfig(),
        "1\rs\xA1\r",
        {"", kQuestion + "sí", "", kNotCompleted},
-       "=",
-       kOtherVersion},
+       kOtherVersionExplained,
+       kOtherVersionApply},
       {"zeros only at the end: start 1, then s",
-       "DS" + std::string(30, 'h') + std::string(10, '\0'),
+       early,
        CommonConfig(),
        "1\rs\r",
-       {"", kQuestion + "s", kInvalidAtStage2},
-       "=",
-       kNoRewrite + "no composition table: no zero byte marks one far enough into the file"},
+       {"", kQuestion + "s", kInvalid + " 2"},
+       {"deadkeys: " + kLayout + ": " + kTooEarly, kShowHint},
+       kNoRewrite + kTooEarly},
       {"base line without blank",
        good,
        ConfigText({"aeiou ", "12345 ", "ae", "12 ", "a ", "1 ", "a ", "1 ", "a ", "1 "}),
        "1\r",
        {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
-       "=",
-       Mismatch("3 and 4")},
+       {"deadkeys: " + kConfig + " " + kNoBlank, kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + kNoBlank},
       {"short result line",
        good,
        ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
        "1\r",
        {"", "    Configuración incorrecta en las líneas 9 y 10", kNotCompleted},
-       "=",
-       Mismatch("9 and 10")},
+       {"deadkeys: " + kConfig + " " + kShortResults, kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + kShortResults},
       {"256 entries",
        good,
-       ConfigText({std::string(60, 'a') + " ", std::string(61, 'r'), std::string(60, 'a') + " ",
-                   std::string(61, 'r'), std::string(60, 'a') + " ", std::string(61, 'r'),
-                   std::string(60, 'a') + " ", std::string(61, 'r'), std::string(11, 'a') + " ",
-                   std::string(12, 'r')}),
+       TooManyEntriesConfig(),
        "1\r",
-       {kInvalidAtStage2},
-       "=",
-       kNoRewrite + "the configuration gives more than 255 entries"},
+       {kInvalid + " 2"},
+       {"deadkeys: " + kConfig + ": " + kTooManyEntries, kCheckHint},
+       kNoRewrite + kTooManyEntries},
       // The next run would find the table elsewhere, or other dead keys.
       {"zero byte in a result line",
        good,
-       ConfigText({"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
-                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ",
-                   "\xE3\xF5~"}),
+       zero_result,
        "1\r",
        {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
-       "=",
-       ZeroByte("3 and 4")},
+       {"deadkeys: " + kConfig + " " + ZeroByte(4, 2), kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + ZeroByte(4, 2)},
       {"zero byte in a base line",
        good,
-       ConfigText({"a\0"
-                   "eiou "s,
-                   "\xE1x\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\xE8\xEC\xF2\xF9`", "aeiou ",
-                   "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ",
-                   "\xE3\xF5~"}),
+       zero_base,
        "1\r",
        {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted},
-       "=",
-       ZeroByte("1 and 2")},
+       {"deadkeys: " + kConfig + " " + ZeroByte(1, 2), kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + ZeroByte(1, 2)},
       {"size field of an early table over two dead keys",
        MakeLayout(18),
        CommonConfig(),
        "1\rs\r",
        {"", kQuestion + "s", "", kNotCompleted},
-       "=",
-       kNoRewrite +
-           "deadkeys refuses the rewrite: the table starts so early that the new size field "
-           "would overwrite a dead key"},
+       {"deadkeys: " + kLayout + ": " + kSizeFieldOverDeadKey, kShowHint},
+       kNoRewrite + "deadkeys refuses the rewrite: " + kSizeFieldOverDeadKey},
   };
-  for (const Refusal& c : cases) {
+  for (const Ending& c : cases) {
     SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(drive.root() / "WINDOWS");
-    std::filesystem::create_directories(drive.root() / "WINDOWS/SYSTEM");
-    display = FakeDisplay();
-    timer.waits.clear();
-    if (c.layout != "-") drive.Put(kSpanishLayout, c.layout);
-    if (c.config != "-") drive.Put(kSpanishConfig, c.config);
-    auto [apply_status, apply_said] = ApplyOnDrive(drive, c.keys == "1\rs\r");
-    EXPECT_EQ(apply_status, 1);
-    EXPECT_EQ(LastLine(apply_said), c.apply_says) << apply_said;
-    EXPECT_EQ(drive.Exists(kSpanishLayout), c.layout != "-") << "apply creates no layout file";
-    if (c.layout != "-") {
-      EXPECT_EQ(drive.Read(kSpanishLayout), c.layout);
+    Lay(c);
+    if (!c.apply_says.empty()) {
+      auto [apply_status, apply_said] = ApplyOnDrive(c.keys == "1\rs\r");
+      EXPECT_EQ(apply_status, 1);
+      EXPECT_EQ(LastLine(apply_said), WithDrive({c.apply_says})[0]) << apply_said;
+      EXPECT_EQ(drive.Exists(kSpanishLayout), c.layout != "-") << "apply creates no layout file";
+      if (c.layout != "-") {
+        EXPECT_EQ(drive.Read(kSpanishLayout), c.layout);
+      }
     }
     EXPECT_EQ(Run(c.keys), 1);
-    std::vector<std::string> rows = Rows();
-    rows.erase(rows.begin(), rows.begin() + 10);
-    rows.resize(c.want_rows.size());
-    EXPECT_EQ(rows, c.want_rows);
     std::vector<std::string> lasting;
-    for (const std::string& row : c.want_rows) {
+    for (const std::string& row : c.rows) {
       if (!row.empty() && row.rfind(kQuestion, 0) != 0) lasting.push_back(row);
     }
-    EXPECT_EQ(LastingRows(), lasting);
+    if (c.display.cause == GraphicsModeRefusal::Cause::kUnknown) {
+      std::vector<std::string> rows = Rows();
+      rows.erase(rows.begin(), rows.begin() + 10);
+      rows.resize(c.rows.size());
+      EXPECT_EQ(rows, c.rows);
+      EXPECT_EQ(LastingRows(), lasting);
+    } else {
+      // Written on the start-up screen, where it stays.
+      std::vector<std::string> rows;
+      for (const ByteString& row : display.finished_rows) rows.push_back(Cp437ToUtf8(row.View()));
+      EXPECT_EQ(rows, std::vector<std::string>{kInvalid + " 4"});
+    }
+    EXPECT_EQ(ExplainEnding(ending), WithDrive(c.explained));
     EXPECT_TRUE(timer.waits.empty()) << "no pause, no closing line";
-    std::string want_after = c.want_layout_after == "=" ? c.layout : c.want_layout_after;
-    EXPECT_EQ(drive.Read(kSpanishLayout), want_after);
+    if (c.no_system_folder) {
+      EXPECT_FALSE(drive.Exists(kSpanishLayout));
+      continue;
+    }
+    if (c.layout != "/") {
+      EXPECT_EQ(drive.Read(kSpanishLayout), c.layout_after == "=" ? c.layout : c.layout_after);
+    }
     if (c.config != "-") {
       EXPECT_EQ(drive.Read(kSpanishConfig), c.config);
     }

@@ -1,7 +1,6 @@
 #include "config/config_problems.h"
 
-#include <cstdio>
-
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -14,18 +13,19 @@ std::string Number(std::size_t value) { return std::to_string(value); }
 
 std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " byte" : " bytes"); }
 
-std::string Hex(unsigned char byte) {
-  char digits[3];
-  std::snprintf(digits, sizeof digits, "%02X", byte);
-  return digits;
-}
-
 }  // namespace
 
 std::string TooFewLines(int lines_found) {
   std::string needed = "it needs ten, a base line and a result line for each of the five dead keys";
   if (lines_found == 0) return "the file holds no lines; " + needed;
   return "the file ends after line " + Number(lines_found) + "; " + needed;
+}
+
+std::string EndsEarly(const ConfigurationShortfall& shortfall) {
+  std::string sentence = TooFewLines(shortfall.lines_found);
+  if (shortfall.end_of_file_mark) return sentence + "; " + EndOfFileMark(std::nullopt);
+  if (shortfall.line_feeds) return sentence + "; " + LineFeedsDoNotEndLines();
+  return sentence + " (a line ends at a carriage return)";
 }
 
 std::string EndOfFileMark(std::optional<std::size_t> position) {
@@ -74,10 +74,8 @@ std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence) 
   } else {
     seen = "'";
     AppendUtf8(seen, sequence.character);
-    seen += "' as";
-    for (int k = 0; k < sequence.length; ++k) {
-      seen += " " + Hex(static_cast<unsigned char>(bytes[sequence.position - 1 + k]));
-    }
+    seen += "' as " + HexBytes(bytes.substr(static_cast<std::size_t>(sequence.position) - 1,
+                                            static_cast<std::size_t>(sequence.length)));
   }
   return "the line looks like UTF-8 (" + seen + " at position " + Number(sequence.position) + ")";
 }

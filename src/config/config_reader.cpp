@@ -6,37 +6,53 @@
 
 namespace deadkeys {
 
-int FirstBlank(const ByteString& line) { return line.Find(ByteString(" ")); }
+using namespace config_format;
 
-Configuration ConfigurationFromLines(const std::array<ByteString, kConfigurationLines>& lines) {
+Configuration ConfigurationFromLines(const std::array<ByteString, kLines>& lines) {
   Configuration configuration;
-  for (int group = 0; group < Configuration::kGroups; ++group) {
-    const ByteString& base_line = lines[2 * group];
+  for (int group = 1; group <= kGroups; ++group) {
+    const ByteString& base_line = lines[BaseLineOf(group) - 1];
     // A short result line gives what it has; the groups after it then move forward.
-    ByteString results = lines[2 * group + 1].Left(FirstBlank(base_line));
-    configuration.base_lines[group] = base_line;
+    ByteString results = lines[ResultLineOf(group) - 1].Left(FirstBlank(base_line.View()));
+    configuration.base_lines[group - 1] = base_line;
     configuration.result_string += results;
-    configuration.result_counts[group] = results.Length();
+    configuration.result_counts[group - 1] = results.Length();
   }
   return configuration;
 }
 
 Configuration ReadConfiguration(FileServices& files, int file_number) {
-  std::array<ByteString, kConfigurationLines> lines;
+  std::array<ByteString, kLines> lines;
   for (ByteString& line : lines) line = files.ReadLine(file_number);
   return ConfigurationFromLines(lines);
 }
 
-std::optional<Configuration> ParseConfiguration(std::string_view file) {
-  std::array<ByteString, kConfigurationLines> lines;
-  for (ByteString& line : lines) {
-    TextLine found = NextTextLine(file, FileServices::kMaxLineLength, false);
-    if (found.length == 0 && found.end != TextLine::kReturn) return std::nullopt;
-    line = ByteString(file.substr(0, found.length));
-    // Nothing after a 0x1A is read.
-    file = found.end == TextLine::kEndOfFileMark ? std::string_view() : file.substr(found.consumed);
+ConfigurationRead ParseConfiguration(std::string_view file) {
+  std::array<ByteString, kLines> lines;
+  bool ended = false;  // by a 0x1A: nothing after it is read
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    TextLine found = ended ? TextLine{} : NextTextLine(file, kLineLimit, false);
+    ended = ended || found.end == TextLine::kEndOfFileMark;
+    if (found.length == 0 && found.end != TextLine::kReturn) {
+      std::vector<std::string_view> found_lines;
+      for (std::size_t k = 0; k < i; ++k) found_lines.push_back(lines[k].View());
+      return {std::nullopt, ShortfallOf(found_lines, ended)};
+    }
+    lines[i] = ByteString(file.substr(0, found.length));
+    file = ended ? std::string_view() : file.substr(found.consumed);
   }
-  return ConfigurationFromLines(lines);
+  return {ConfigurationFromLines(lines), {}};
+}
+
+ConfigurationShortfall ShortfallOf(const std::vector<std::string_view>& lines,
+                                   bool end_of_file_mark) {
+  ConfigurationShortfall shortfall;
+  shortfall.lines_found = static_cast<int>(lines.size());
+  shortfall.end_of_file_mark = end_of_file_mark;
+  for (std::string_view line : lines) {
+    shortfall.line_feeds = shortfall.line_feeds || line.find('\n') != std::string_view::npos;
+  }
+  return shortfall;
 }
 
 }  // namespace deadkeys

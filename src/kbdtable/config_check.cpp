@@ -4,8 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "config/config_format.h"
 #include "config/config_problems.h"
-#include "config/configuration.h"
 #include "config/utf8_look.h"
 #include "kbdtable/config_lines.h"
 #include "layout/layout_format.h"
@@ -16,9 +16,7 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kGroups = Configuration::kGroups;
-constexpr int kLinesNeeded = 2 * kGroups;
-constexpr char kBlank = ' ';
+using namespace config_format;
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
@@ -27,7 +25,7 @@ std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " by
 class Checker {
  public:
   Checker(std::string_view file, CodePage code_page)
-      : code_page_(code_page), lines_(SplitConfigLines(file, kLinesNeeded)) {
+      : code_page_(code_page), lines_(SplitConfigLines(file, kLines)) {
     while (!lines_.empty() && !lines_.back().Readable()) {
       mark_only_line_ = lines_.back();
       lines_.pop_back();
@@ -40,8 +38,8 @@ class Checker {
     if (mark_only_line_) CheckLineRules(*mark_only_line_);
     int entries = 0;
     for (int group = 1; group <= kGroups; ++group) {
-      const ConfigLine* base = Line(2 * group - 1);
-      const ConfigLine* results = Line(2 * group);
+      const ConfigLine* base = Line(BaseLineOf(group));
+      const ConfigLine* results = Line(ResultLineOf(group));
       if (!base) break;
       std::size_t blank = CheckBaseLine(*base, group);
       if (!results) break;
@@ -50,9 +48,7 @@ class Checker {
     }
     // A line past what deadkeys reads gives it all its lines.
     bool lines_run_out = lines_.empty() || !lines_.back().PastWhatIsRead();
-    if (lines_.size() < static_cast<std::size_t>(kLinesNeeded) && lines_run_out) {
-      ReportTooFewLines();
-    }
+    if (lines_.size() < static_cast<std::size_t>(kLines) && lines_run_out) ReportTooFewLines();
     std::stable_sort(messages_.begin(), messages_.end(),
                      [](const CheckMessage& a, const CheckMessage& b) { return a.line < b.line; });
     return std::move(messages_);
@@ -69,13 +65,13 @@ class Checker {
     if (line.end_of_file_mark) {
       Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
-    if (line.bytes.size() >= kLongestReadLine) {
+    if (line.bytes.size() > kLongestLine) {
       // Past what is read, the line's length is not known, nor is anything after it needed.
       std::string length =
           line.PastWhatIsRead() ? "more than " + Bytes(kLongestLineRead) : Bytes(line.bytes.size());
       Report(line.number, "the line has " + length + "; a line holds at most " +
-                              Number(kLongestReadLine - 1) + " (the reader cuts it after " +
-                              Number(kLongestReadLine) + ")" +
+                              Number(kLongestLine) + " (the reader cuts it after " +
+                              Number(kLineLimit) + ")" +
                               (line.PastWhatIsRead() ? ", so deadkeys reads the rest of its ten "
                                                        "lines from this one and nothing after it"
                                                      : ""));
@@ -93,14 +89,14 @@ class Checker {
   // Returns the position of the base line's first blank, 0 when it has none.
   std::size_t CheckBaseLine(const ConfigLine& line, int group) {
     std::string_view read = line.AsRead();
-    std::size_t blank = read.find(kBlank) == std::string_view::npos ? 0 : read.find(kBlank) + 1;
+    int blank = FirstBlank(read);
     if (blank == 0) {
       Report(line.number, config_problem::BaseLineWithoutBlank(group));
     }
-    std::string_view bases = blank == 0 ? read : read.substr(0, blank - 1);
+    std::string_view bases = BaseCharacters(read);
     ReportRepeatedBases(line.number, bases);
     ReportZeroBytes(line.number, bases);
-    return blank;
+    return static_cast<std::size_t>(blank);
   }
 
   // One message per line, however many bases repeat: the first repeat and how many follow.
@@ -155,7 +151,7 @@ class Checker {
     if (entries_before <= layout_format::kMaxEntries && entries > layout_format::kMaxEntries) {
       first_line_past_limit_ = results.number;
     }
-    if (results.number == kLinesNeeded && entries > layout_format::kMaxEntries) {
+    if (results.number == kLines && entries > layout_format::kMaxEntries) {
       Report(first_line_past_limit_,
              config_problem::TooManyEntries(entries, layout_format::kMaxEntries) + " (the " +
                  Number(layout_format::kMaxEntries + 1) + "th is on this line)");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "config/config_format.h"
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
@@ -12,7 +13,7 @@ constexpr int kLinesReserved = 12;
 }  // namespace
 
 std::string_view ConfigLine::AsRead() const {
-  return std::string_view(bytes).substr(0, kLongestReadLine);
+  return std::string_view(bytes).substr(0, config_format::kLineLimit);
 }
 
 std::vector<UncarriedByte> UncarriedBytes(std::string_view line, bool first_line) {
@@ -67,7 +68,7 @@ std::vector<ConfigLine> SplitConfigLines(std::string_view file, int most) {
 
 bool ConfigurationReach::Enough(std::string_view text) {
   for (;;) {
-    if (lines_ == kConfigurationLines) return true;
+    if (lines_ == config_format::kLines) return true;
     if (in_line_feeds_) {
       line_start_ = PastLineFeeds(text, line_start_);
       if (line_start_ == text.size()) return false;

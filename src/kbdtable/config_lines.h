@@ -8,15 +8,16 @@
 #include <string_view>
 #include <vector>
 
+#include "config/config_format.h"
 #include "config/config_reader.h"
 #include "services/text/text_lines.h"
 
 namespace deadkeys {
 
-inline constexpr std::size_t kLongestReadLine = kLongestTextLine;
 // The most bytes of one line that deadkeys can read: its ten lines, each cut at 255 bytes,
 // could all come from them. Nothing after a longer line is ever read.
-inline constexpr std::size_t kLongestLineRead = kConfigurationLines * kLongestReadLine;
+inline constexpr std::size_t kLongestLineRead =
+    static_cast<std::size_t>(config_format::kLines) * config_format::kLineLimit;
 
 struct ConfigLine {
   int number = 0;          // 1-based, as an editor counts them

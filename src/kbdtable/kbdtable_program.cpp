@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "config/config_format.h"
 #include "config/config_reader.h"
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
@@ -273,7 +274,7 @@ class Kbdtable {
     }
     report << lines;
     if (messages.empty() && say_when_none) {
-      std::optional<Configuration> configuration = ParseConfiguration(text);
+      std::optional<Configuration> configuration = ParseConfiguration(text).configuration;
       int entries = configuration ? configuration->result_string.Length() : 0;
       report << config_path << ": no problems found (" << entries << " entries)\n";
     }
@@ -283,8 +284,10 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    int keyboard = PlannedLayoutForTableStart(layout->table_start).choice;
-    return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard));
+    // As deadkeys would rewrite it for the layout it belongs to, told to go on when the table
+    // starts where neither has it.
+    const KnownLayout& keyboard = PlannedLayoutForTableStart(layout->table_start);
+    return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard, true));
   }
 
   // The rewrite deadkeys makes, with its checks and its bytes, without the dialogue; the
@@ -297,8 +300,7 @@ class Kbdtable {
     if (!layout) return kExitFailed;
     std::optional<std::string> text = ReadConfiguration(config_path);
     if (!text) return kExitFailed;
-    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard.choice,
-                                            options_.other_version ? nullptr : &keyboard);
+    RewritePreview preview = PreviewRewrite(*layout, *text, keyboard, options_.other_version);
     if (options_.dry_run) {
       ReportProblems(config_path, *text, host_.out, true);
       return ShowPreview(layout_path, *layout, preview) ? kExitDone : kExitFailed;

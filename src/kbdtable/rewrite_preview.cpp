@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-#include "config/config_reader.h"
-#include "kbdtable/table_show.h"
 #include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_plan.h"
@@ -63,68 +61,36 @@ std::string ChangeLine(const char* label, const TableEntry& entry, const char* v
   return line;
 }
 
-const TableProblem* FindProblem(const CompositionTable& layout, TableProblemKind kind) {
-  for (const TableProblem& problem : layout.problems) {
-    if (problem.kind == kind) return &problem;
-  }
-  return nullptr;
-}
-
-// Why deadkeys would not rewrite the layout, in a sentence.
-std::string Wording(const CompositionTable& layout, const RewriteRefusal& refusal) {
+// Why deadkeys would not rewrite the layout, in a sentence that says who is at fault.
+std::string Wording(const RewriteRefusal& refusal) {
+  RefusalWords words = DescribeRefusal(refusal);
   switch (refusal.reason) {
-    case RewriteRefusal::kNoSignature:
-    case RewriteRefusal::kTableTooEarly: {
-      // The decoded layout has found the same by the same rules; it words it.
-      TableProblemKind kind = refusal.reason == RewriteRefusal::kNoSignature
-                                  ? TableProblemKind::kNoSignature
-                                  : TableProblemKind::kNoTable;
-      return DescribeProblem(layout, TableProblem{kind}, CodePage::kWindows1252);
-    }
-    case RewriteRefusal::kGroupMismatch:
-    case RewriteRefusal::kTableWouldMove:
-      return "deadkeys refuses the configuration: " + DescribeRefusal(refusal);
-    case RewriteRefusal::kDeadKeysWouldChange:
-      return "deadkeys refuses the rewrite: " + DescribeRefusal(refusal);
+    case RewriteRefusal::kOtherVersion:
+      return words.Sentence() + "; give --other-version to rewrite it anyway";
     case RewriteRefusal::kTooManyEntries:
-    case RewriteRefusal::kTooLong:
-      return DescribeRefusal(refusal);
+      return words.Sentence();  // it names the configuration itself
+    case RewriteRefusal::kTableWouldMove:
+    case RewriteRefusal::kDeadKeysWouldChange:
+      if (!words.configuration) return "deadkeys refuses the rewrite: " + words.Sentence();
+      break;
+    default:
+      break;
   }
-  return "deadkeys would refuse the rewrite";
+  return (words.configuration ? "deadkeys refuses the configuration: " : "") + words.Sentence();
 }
 
 }  // namespace
 
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              int keyboard, const KnownLayout* version_check) {
+                              const KnownLayout& keyboard, bool rewrite_other_version) {
   RewritePreview preview;
-  // Checked in the program's order: the layout as loaded, the configuration as read, the plan.
-  if (const TableProblem* problem = FindProblem(layout, TableProblemKind::kTooLarge)) {
-    preview.refusal = DescribeProblem(layout, *problem, CodePage::kWindows1252);
-    return preview;
-  }
-  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(layout.image)) {
-    preview.refusal = Wording(layout, *refusal);
-    return preview;
-  }
-  std::optional<Configuration> configuration = ParseConfiguration(configuration_text);
-  if (!configuration) {
-    preview.refusal = "the configuration has fewer than ten lines";
-    return preview;
-  }
-  if (version_check && layout.table_start != version_check->table_start) {
-    preview.refusal = "the table starts at byte " + std::to_string(layout.table_start) +
-                      ", where the " + version_check->name + " layout has it at byte " +
-                      std::to_string(version_check->table_start) +
-                      " (another version of the file); give --other-version to rewrite it anyway";
-    return preview;
-  }
-  RewritePlan plan = PlanRewrite(layout.image, *configuration, keyboard);
+  GivenRewriteInputs inputs(configuration_text, rewrite_other_version);
+  RewritePlan plan = PlanRewrite({layout.file_size, layout.image}, keyboard, inputs);
   if (!plan.Accepted()) {
-    preview.refusal = Wording(layout, *plan.refusal);
+    preview.refusal = Wording(*plan.refusal);
     return preview;
   }
-  preview.new_image = plan.new_image;
+  preview.new_image = std::move(plan.new_image);
   preview.accepted = true;
   return preview;
 }

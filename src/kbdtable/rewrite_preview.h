@@ -20,11 +20,11 @@ struct RewritePreview {
   ByteString new_image;
 };
 
-// keyboard as the user would choose it (1 Spanish, 2 Portuguese); it sets the size field.
-// With version_check, a table that does not start where that layout has it is refused where
-// the program would ask whether to go on.
+// keyboard as the user would choose it; it sets the size field. A table that does not start
+// where that layout has it is rewritten only with rewrite_other_version, the "s" the program
+// asks for.
 RewritePreview PreviewRewrite(const CompositionTable& layout, std::string_view configuration_text,
-                              int keyboard, const KnownLayout* version_check = nullptr);
+                              const KnownLayout& keyboard, bool rewrite_other_version);
 
 // One line per composition that the new table adds, changes or removes, in table order; a base
 // character repeated under one dead key counts only where it is first (the later ones are never

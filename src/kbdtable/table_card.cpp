@@ -7,6 +7,7 @@
 
 #include "kbdtable/table_blocks.h"
 #include "kbdtable/table_show.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {

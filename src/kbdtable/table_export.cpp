@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 
+#include "config/config_format.h"
 #include "config/config_reader.h"
 #include "kbdtable/config_lines.h"
 #include "kbdtable/rewrite_preview.h"
@@ -12,16 +13,16 @@
 #include "layout/layout_format.h"
 #include "layout/layout_writer.h"
 #include "layout/pair_builder.h"
-#include "services/text/text_lines.h"
+#include "services/text/hex.h"
 
 namespace deadkeys {
 
 namespace {
 
-constexpr int kGroups = Configuration::kGroups;
-constexpr std::uint8_t kBlank = ' ';
+using config_format::kGroups;
+using config_format::kLongestLine;
+constexpr std::uint8_t kBlank = config_format::kBlank;
 constexpr char kLineFeed = '\n';
-constexpr std::size_t kLongestLine = kLongestTextLine - 1;  // a longer one is cut by the reader
 
 struct PlannedEntry {
   int old_number = 0;  // 0 for a space entry the old table lacks
@@ -29,7 +30,7 @@ struct PlannedEntry {
   std::uint8_t result = 0;
 };
 using Plan = std::array<std::vector<PlannedEntry>, kGroups>;
-using Lines = std::array<std::string, 2 * kGroups>;
+using Lines = std::array<std::string, config_format::kLines>;
 
 struct Fault {
   int entry_number;  // 0 for an added entry
@@ -103,10 +104,10 @@ void EntryFaults(const CompositionTable& table, std::vector<Fault>& faults) {
 
 Lines PlanLines(const Plan& plan) {
   Lines lines;
-  for (int group = 0; group < kGroups; ++group) {
-    std::string& bases = lines[2 * group];
-    std::string& results = lines[2 * group + 1];
-    for (const PlannedEntry& entry : plan[group]) {
+  for (int group = 1; group <= kGroups; ++group) {
+    std::string& bases = lines[config_format::BaseLineOf(group) - 1];
+    std::string& results = lines[config_format::ResultLineOf(group) - 1];
+    for (const PlannedEntry& entry : plan[group - 1]) {
       bases += static_cast<char>(entry.base);
       results += static_cast<char>(entry.result);
     }
@@ -133,19 +134,21 @@ std::string LineRuleReason(LineRuleFault fault) {
 
 // The bytes that the reader's line rules would not give back as they stand.
 void LineFaults(const Plan& plan, const Lines& lines, std::vector<Fault>& faults) {
-  for (std::size_t index = 0; index < lines.size(); ++index) {
-    const std::string& line = lines[index];
-    const std::vector<PlannedEntry>& group = plan[index / 2];
-    std::string what = index % 2 == 0 ? "its base character" : "its result";
+  for (int number = 1; number <= config_format::kLines; ++number) {
+    const std::string& line = lines[number - 1];
+    int group = config_format::GroupOfLine(number);
+    const std::vector<PlannedEntry>& entries = plan[group - 1];
+    std::string what =
+        number == config_format::BaseLineOf(group) ? "its base character" : "its result";
     auto fault = [&](std::size_t position, const std::string& reason) {
-      const PlannedEntry& entry = group[std::min(position, group.size() - 1)];
-      faults.push_back({entry.old_number, static_cast<int>(index / 2) + 1, reason});
+      const PlannedEntry& entry = entries[std::min(position, entries.size() - 1)];
+      faults.push_back({entry.old_number, group, reason});
     };
-    for (const UncarriedByte& uncarried : UncarriedBytes(line, index == 0)) {
+    for (const UncarriedByte& uncarried : UncarriedBytes(line, number == 1)) {
       fault(uncarried.index, what + LineRuleReason(uncarried.fault));
     }
     if (line.size() > kLongestLine) {
-      fault(kLongestLine, "its line would hold " + std::to_string(kLongestTextLine) +
+      fault(kLongestLine, "its line would hold " + std::to_string(config_format::kLineLimit) +
                               " bytes or more, more than the reader keeps");
     }
   }
@@ -223,7 +226,7 @@ std::string PlannedResults(const Plan& plan) {
 // export instead of writing a configuration that gives another table.
 std::optional<std::string> RoundTripFault(const CompositionTable& table, const Plan& plan,
                                           const std::string& text, CodePage code_page) {
-  std::optional<Configuration> read = ParseConfiguration(text);
+  std::optional<Configuration> read = ParseConfiguration(text).configuration;
   std::string pairs = PlannedPairs(table, plan);
   std::string results = PlannedResults(plan);
   std::string read_pairs, read_results;
@@ -364,7 +367,7 @@ ExportResult ExportConfiguration(const CompositionTable& table, CodePage code_pa
   // A configuration is worth exporting only if deadkeys writes the table back from it; some
   // layouts it refuses to rewrite whatever the configuration says.
   RewritePreview rewrite =
-      PreviewRewrite(table, text, PlannedLayoutForTableStart(table.table_start).choice);
+      PreviewRewrite(table, text, PlannedLayoutForTableStart(table.table_start), true);
   if (!rewrite.accepted) {
     result.refusal = rewrite.refusal;
     return result;

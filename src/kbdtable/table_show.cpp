@@ -14,6 +14,7 @@
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
 #include "services/text/cp437.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -218,12 +219,13 @@ namespace {
 std::string RareProblem(const CompositionTable& table, const TableProblem& problem) {
   switch (problem.kind) {
     case TableProblemKind::kTooLarge:
-      return "the file is larger than " + std::to_string(layout_format::kMaxFileLength) +
-             " bytes; deadkeys cannot read it";
+      return DescribeRefusal(RewriteRefusal::TooLarge(table.file_size)).Sentence() +
+             "; deadkeys cannot read it";
     case TableProblemKind::kNoSignature:
-      return DescribeRefusal({RewriteRefusal::kNoSignature}) + "; deadkeys refuses it";
+      return DescribeRefusal(RewriteRefusal::NoSignature(table.image)).Sentence() +
+             "; deadkeys refuses it";
     case TableProblemKind::kNoTable:
-      return DescribeRefusal({RewriteRefusal::kTableTooEarly});
+      return DescribeRefusal(RewriteRefusal::TableTooEarly(table.table_start)).Sentence();
     case TableProblemKind::kCutShort:
       return "the file ends before the table does: the count (" +
              std::to_string(table.entry_count) + ") needs that many results after the marker, " +

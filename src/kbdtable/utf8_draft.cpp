@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kbdtable/config_lines.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -18,16 +19,9 @@ constexpr std::string_view kEscapeHint = "write a backslash as \\\\ and a byte a
 bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 
 std::string Escape(unsigned char byte) {
-  char text[8];
-  std::snprintf(text, sizeof text, "\\x%02X", byte);
+  std::string text = "\\x";
+  AppendHexDigits(text, byte);
   return text;
-}
-
-int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return -1;
 }
 
 // Characters a terminal would not show between quotes: C1 controls and invisible formatting.
@@ -129,8 +123,9 @@ class DraftReader {
       Put(kBackslash, 2, 2);
       return;
     }
-    if (rest.size() >= 3 && rest[0] == 'x' && HexValue(rest[1]) >= 0 && HexValue(rest[2]) >= 0) {
-      Put(static_cast<unsigned char>(16 * HexValue(rest[1]) + HexValue(rest[2])), 4, 4);
+    if (rest.size() >= 3 && rest[0] == 'x' && HexDigitValue(rest[1]) >= 0 &&
+        HexDigitValue(rest[2]) >= 0) {
+      Put(static_cast<unsigned char>(16 * HexDigitValue(rest[1]) + HexDigitValue(rest[2])), 4, 4);
       return;
     }
     // Show what follows the backslash as far as it is plain text.

@@ -6,6 +6,8 @@
 #include <array>
 #include <string_view>
 
+#include "services/text/ascii.h"
+
 namespace deadkeys {
 
 struct KnownLayout {
@@ -50,14 +52,11 @@ constexpr const KnownLayout* KnownLayoutForChoice(int choice) {
 // Windows path counts too), ignoring the case of ASCII letters as DOS does (kbdsp.kbd,
 // KBDPO.KBD); none for another name.
 constexpr const KnownLayout* KnownLayoutForFileName(std::string_view path) {
-  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
   std::string_view name = path.substr(path.find_last_of("/\\") + 1);
   for (const KnownLayout& layout : kKnownLayouts) {
     std::string_view own = layout.layout_path;
     own.remove_prefix(own.find_last_of('\\') + 1);
-    bool same = own.size() == name.size();
-    for (std::size_t i = 0; same && i < name.size(); ++i) same = lower(name[i]) == own[i];
-    if (same) return &layout;
+    if (SameIgnoringAsciiCase(name, own)) return &layout;
   }
   return nullptr;
 }

@@ -4,16 +4,18 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
-#include "config/configuration.h"
+#include "config/config_format.h"
 #include "services/text/byte_string.h"
 
 namespace deadkeys {
 
 namespace layout_format {
+inline constexpr std::string_view kSignature = "DS";  // the file's first two bytes
 constexpr int kMaxFileLength = ByteString::kMaxLength;
 constexpr int kSizeFieldPosition = 13;  // two bytes, low byte first
-constexpr int kDeadKeyCount = Configuration::kGroups;
+constexpr int kDeadKeyCount = config_format::kGroups;
 constexpr int kUnsearchedTail = 10;  // the marker is never looked for in the last ten bytes
 constexpr int kLowestTableStart = 11;
 constexpr int kMaxEntries = 255;  // the count is one byte

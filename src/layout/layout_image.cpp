@@ -2,22 +2,21 @@
 
 #include <algorithm>
 #include <string_view>
-
-#include "services/text/error.h"
+#include <utility>
 
 namespace deadkeys {
 
 using namespace layout_format;
 
-ByteString LoadLayout(FileServices& files, int file_number) {
+LayoutFile LoadLayout(FileServices& files, int file_number) {
   std::int64_t length = files.FileLength(file_number);
-  if (length > kMaxFileLength) RaiseError(kOverflow);
+  if (length > kMaxFileLength) return {length, ByteString()};
   ByteString image = files.ReadBytes(static_cast<int>(length), file_number);
   files.CloseFile(file_number);
-  return image;
+  return {length, std::move(image)};
 }
 
-bool HasSignature(const ByteString& image) { return image.Left(2) == ByteString("DS"); }
+bool HasSignature(const ByteString& image) { return image.View().starts_with(kSignature); }
 
 int FindTableStart(const ByteString& image) {
   std::string_view searched = image.View().substr(0, std::max(0, image.Length() - kUnsearchedTail));

@@ -4,28 +4,22 @@
 #include <string_view>
 #include <utility>
 
-#include "config/config_reader.h"
+#include "config/config_format.h"
 
 namespace deadkeys {
 
-namespace {
-// The base characters of a group, up to the line's first blank (the whole line when it has
-// none); the group's pairs are these and then the blank itself.
-std::string_view GroupBases(const ByteString& base_line) {
-  int blank = FirstBlank(base_line);
-  return blank == 0 ? base_line.View() : base_line.View().substr(0, blank - 1);
-}
-}  // namespace
+using config_format::BaseCharacters;
+using config_format::kGroups;
 
 ByteString BuildPairs(const ByteString& dead_keys, const Configuration& configuration) {
   std::size_t length = 0;
   for (const ByteString& line : configuration.base_lines)
-    length += 2 * (GroupBases(line).size() + 1);
-  std::string pairs(length, ' ');
+    length += 2 * (BaseCharacters(line.View()).size() + 1);
+  std::string pairs(length, config_format::kBlank);
   std::size_t at = 0;
-  for (int group = 0; group < Configuration::kGroups; ++group) {
-    char dead_key = static_cast<char>(dead_keys.At(group + 1));
-    for (char base : GroupBases(configuration.base_lines[group])) {
+  for (int group = 1; group <= kGroups; ++group) {
+    char dead_key = static_cast<char>(dead_keys.At(group));
+    for (char base : BaseCharacters(configuration.base_lines[group - 1].View())) {
       pairs[at++] = dead_key;
       pairs[at++] = base;
     }
@@ -36,9 +30,10 @@ ByteString BuildPairs(const ByteString& dead_keys, const Configuration& configur
 }
 
 int FirstMismatchedGroup(const Configuration& configuration) {
-  for (int group = 0; group < Configuration::kGroups; ++group) {
-    int pairs = static_cast<int>(GroupBases(configuration.base_lines[group]).size()) + 1;
-    if (pairs != configuration.result_counts[group]) return group + 1;
+  for (int group = 1; group <= kGroups; ++group) {
+    int pairs =
+        static_cast<int>(BaseCharacters(configuration.base_lines[group - 1].View()).size()) + 1;
+    if (pairs != configuration.result_counts[group - 1]) return group;
   }
   return 0;
 }

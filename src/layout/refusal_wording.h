@@ -1,5 +1,5 @@
-// Why the rewrite plan refused, in the words of every report that names it: the companion's
-// preview and the explanation after a run.
+// Why the rewrite plan refused, in the one wording every report uses: deadkeys' explanation
+// after a run, kbdtable's preview (check, apply, export) and its report of a layout (show).
 #pragma once
 
 #include <string>
@@ -8,7 +8,18 @@
 
 namespace deadkeys {
 
-// The reason as a clause ("the table starts so early that ..."), without who refuses.
-std::string DescribeRefusal(const RewriteRefusal& refusal);
+struct RefusalWords {
+  // Where in the configuration ("lines 3 and 4", "line 4"); empty when no line is named.
+  std::string place;
+  // The reason as a clause ("the table starts so early that ..."), without who refuses.
+  std::string reason;
+  // Whether the configuration is at fault; otherwise the layout file is.
+  bool configuration = false;
+
+  // The place and the reason: "lines 3 and 4: the base line ...".
+  std::string Sentence() const;
+};
+
+RefusalWords DescribeRefusal(const RewriteRefusal& refusal);
 
 }  // namespace deadkeys

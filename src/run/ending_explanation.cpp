@@ -1,13 +1,12 @@
 #include "run/ending_explanation.h"
 
-#include <cstdio>
 #include <optional>
 #include <utility>
 
+#include "config/config_format.h"
 #include "config/config_problems.h"
-#include "config/configuration.h"
+#include "config/config_reader.h"
 #include "config/utf8_look.h"
-#include "layout/layout_format.h"
 #include "layout/refusal_wording.h"
 #include "run/run_context.h"
 #include "services/files/file_notices.h"
@@ -21,11 +20,6 @@ namespace {
 
 using Kind = RunEnding::Kind;
 using Cause = GraphicsModeRefusal::Cause;
-using layout_format::kMaxEntries;
-
-constexpr int kLayoutFile = 1;
-constexpr int kConfigFile = 2;
-constexpr int kLinesRead = 2 * Configuration::kGroups;
 
 struct Explanation {
   std::string cause;
@@ -34,37 +28,18 @@ struct Explanation {
 
 std::string Number(long long value) { return std::to_string(value); }
 
-// 32767 as "32 767", as the limit is written for people.
-std::string Grouped(long long value) {
-  std::string digits = Number(value);
-  std::string grouped;
-  for (std::size_t i = 0; i < digits.size(); ++i) {
-    if (i > 0 && (digits.size() - i) % 3 == 0) grouped += ' ';
-    grouped += digits[i];
-  }
-  return grouped;
-}
-
-std::string HexBytes(const std::string& bytes) {
-  std::string shown;
-  for (char byte : bytes) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned char>(byte));
-    shown += (shown.empty() ? "" : " ") + std::string(hex);
-  }
-  return shown;
-}
-
 const FileFacts::File& File(const RunEnding& ending, int number) {
   return ending.files.files[number];
 }
-const std::string& LayoutPath(const RunEnding& ending) {
-  return File(ending, kLayoutFile).host_path;
-}
-const std::string& ConfigPath(const RunEnding& ending) {
-  return File(ending, kConfigFile).host_path;
-}
+const std::string& LayoutPath(const RunEnding& ending) { return File(ending, kLayoutIn).host_path; }
+const std::string& ConfigPath(const RunEnding& ending) { return File(ending, kConfigIn).host_path; }
 std::string CheckHint(const RunEnding& ending) { return "kbdtable check " + ConfigPath(ending); }
+
+// A refusal told about the file at fault, with the place in it when the words name one.
+std::string Refusal(const RunEnding& ending, const RefusalWords& words) {
+  std::string file = words.configuration ? ConfigPath(ending) : LayoutPath(ending);
+  return file + (words.place.empty() ? "" : " " + words.place) + ": " + words.reason;
+}
 
 // The file the latest operation concerned, when there was one.
 const FileFacts::File* LastFile(const RunEnding& ending) {
@@ -95,25 +70,8 @@ std::optional<Explanation> UnusableTerminal(const RunEnding& ending) {
   return std::nullopt;
 }
 
-bool RefusedFor(const RunEnding& ending, RewriteRefusal::Reason reason) {
-  return ending.refusal && ending.refusal->reason == reason;
-}
-
 std::optional<Explanation> IllegalFunctionCall(const RunEnding& ending) {
   if (ending.stage == kStageSettingScreen) return UnusableTerminal(ending);
-  if (ending.stage != kStageUpdating) return std::nullopt;
-  if (RefusedFor(ending, RewriteRefusal::kTooManyEntries)) {
-    return Explanation{
-        ConfigPath(ending) + ": " + config_problem::TooManyEntries(ending.entries, kMaxEntries),
-        CheckHint(ending)};
-  }
-  if (RefusedFor(ending, RewriteRefusal::kTableTooEarly)) {
-    return Explanation{LayoutPath(ending) + ": its composition table would start at position " +
-                           Number(ending.table_start) +
-                           ", too early for the dead keys and the size field before it (" +
-                           Number(layout_format::kLowestTableStart) + " at the earliest)",
-                       "kbdtable show " + LayoutPath(ending)};
-  }
   return std::nullopt;
 }
 
@@ -121,13 +79,6 @@ std::optional<Explanation> Overflow(const RunEnding& ending) {
   if (ending.stage == kStageDialogue) {
     return Explanation{"the reply '" + Cp437ToUtf8(ending.reply) +
                            "' is a number too large to keep; the largest is about 3.4E+38",
-                       ""};
-  }
-  const FileFacts::File& layout = File(ending, kLayoutFile);
-  if (layout.length > layout_format::kMaxFileLength) {
-    return Explanation{"the layout file " + layout.host_path + " has " + Grouped(layout.length) +
-                           " bytes; a layout file holds at most " +
-                           Grouped(layout_format::kMaxFileLength),
                        ""};
   }
   return std::nullopt;
@@ -147,7 +98,7 @@ std::optional<Explanation> NotFound(const RunEnding& ending) {
         "cannot open " + file.dos_path + ": there is no folder " + files.missing + drive,
         drive_hint};
   }
-  if (files.last_file == kConfigFile) {
+  if (files.last_file == kConfigIn) {
     return Explanation{"the configuration file " + file.dos_path + " was not found: there is no " +
                            files.missing + " (in any letter case)",
                        "create " + files.missing + "; to start from the current table: " +
@@ -163,7 +114,7 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
   if (ending.files.is_folder) {
     return Explanation{file->host_path + " (" + file->dos_path + ") is a folder, not a file", ""};
   }
-  if (ending.files.last_file != kLayoutFile) return std::nullopt;
+  if (ending.files.last_file != kLayoutIn) return std::nullopt;
   if (!file->existed) {
     return Explanation{"cannot create the missing layout file " + file->host_path +
                            ": its folder may not be written (access denied)",
@@ -175,30 +126,20 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
 }
 
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
-  if (ending.files.last_file != kConfigFile) return std::nullopt;
-  const FileFacts::File& file = File(ending, kConfigFile);
-  const std::vector<std::string>& lines = file.lines;
-  bool line_feeds = false;
-  for (const std::string& line : lines) line_feeds = line_feeds || line.find('\n') != line.npos;
-  std::string cause =
-      ConfigPath(ending) + ": " + config_problem::TooFewLines(static_cast<int>(lines.size()));
-  if (file.end_of_file_mark) {
-    cause += "; " + config_problem::EndOfFileMark(std::nullopt);
-  } else if (line_feeds) {
-    cause += "; " + config_problem::LineFeedsDoNotEndLines();
-  } else {
-    cause += " (a line ends at a carriage return)";
-  }
-  return Explanation{cause, CheckHint(ending)};
+  if (ending.files.last_file != kConfigIn) return std::nullopt;
+  const FileFacts::File& file = File(ending, kConfigIn);
+  // The file services raise 62 as the plan asks for the configuration; what they read tells
+  // how the file fell short, as the plan's refusal would.
+  RewriteRefusal refusal(RewriteRefusal::kTooFewLines);
+  refusal.shortfall = ShortfallOf(
+      std::vector<std::string_view>(file.lines.begin(), file.lines.end()), file.end_of_file_mark);
+  return Explanation{Refusal(ending, DescribeRefusal(refusal)), CheckHint(ending)};
 }
 
 std::optional<Explanation> SpecialError(const RunEnding& ending) {
   switch (ending.error_number) {
     case kIllegalFunctionCall:
       return IllegalFunctionCall(ending);
-    case kStringTooLong:
-      if (!RefusedFor(ending, RewriteRefusal::kTooLong)) return std::nullopt;
-      return Explanation{LayoutPath(ending) + ": " + DescribeRefusal(*ending.refusal), ""};
     case kOverflow:
       return Overflow(ending);
     case kFileNotFound:
@@ -213,7 +154,35 @@ std::optional<Explanation> SpecialError(const RunEnding& ending) {
   }
 }
 
+Explanation Refused(const RunEnding& ending) {
+  const RewriteRefusal& refusal = *ending.refusal;
+  RefusalWords words = DescribeRefusal(refusal);
+  std::string cause = Refusal(ending, words);
+  std::string show = "kbdtable show " + LayoutPath(ending);
+  switch (refusal.reason) {
+    case RewriteRefusal::kNoSignature:
+      if (const FileFacts::File& layout = File(ending, kLayoutIn); layout.created) {
+        return {"the layout file " + layout.host_path +
+                    " did not exist, so this run created it empty, as the original program did; "
+                    "an empty file is no layout file",
+                "put the layout file " + layout.dos_path + " at " + layout.host_path +
+                    " in place of the empty one; --drive-c names the folder that holds "
+                    "WINDOWS/SYSTEM"};
+      }
+      return {cause, ""};
+    case RewriteRefusal::kTooLarge:
+    case RewriteRefusal::kTooLong:
+      return {cause, ""};
+    case RewriteRefusal::kOtherVersion:
+      return {cause + "; the update was not confirmed", show};
+    default:
+      return {cause, words.configuration ? CheckHint(ending) : show};
+  }
+}
+
 Explanation Error(const RunEnding& ending) {
+  // The plan's refusals that the program reports as errors.
+  if (ending.refusal) return Refused(ending);
   if (std::optional<Explanation> special = SpecialError(ending)) return *special;
   std::string cause =
       "error " + Number(ending.error_number) + " (" + ErrorMeaning(ending.error_number) + ")";
@@ -230,90 +199,11 @@ Explanation Error(const RunEnding& ending) {
   return {cause, ""};
 }
 
-Explanation WrongSignature(const RunEnding& ending) {
-  const FileFacts::File& layout = File(ending, kLayoutFile);
-  if (layout.created) {
-    return {"the layout file " + layout.host_path +
-                " did not exist, so this run created it empty, as the original program did; "
-                "an empty file is no layout file",
-            "put the layout file " + layout.dos_path + " at " + layout.host_path +
-                " in place of the empty one; --drive-c names the folder that holds "
-                "WINDOWS/SYSTEM"};
-  }
-  std::string found =
-      ending.layout_start.empty()
-          ? "it is empty"
-          : (ending.layout_start.size() == 1 ? "its one byte is " : "its first two bytes are ") +
-                HexBytes(ending.layout_start);
-  return {"the layout file " + layout.host_path + " does not start with \"DS\" (44 53): " + found,
-          ""};
-}
-
-Explanation OtherVersionRefused(const RunEnding& ending) {
-  return {"the composition table of " + LayoutPath(ending) + " starts at position " +
-              Number(ending.table_start) + ", not at " + Number(ending.expected_table_start) +
-              " as in the " + ending.keyboard + " layout; the update was not confirmed",
-          "kbdtable show " + LayoutPath(ending)};
-}
-
-// A group's two lines as the configuration gave them; empty when they were not read.
-std::pair<std::string, std::string> GroupLines(const RunEnding& ending, int group) {
-  const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
-  std::size_t base = 2 * static_cast<std::size_t>(group) - 2;
-  if (group < 1 || base + 1 >= lines.size()) return {};
-  return {lines[base], lines[base + 1]};
-}
-
-// Why a group's lines give a table whose pairs and results disagree, as the check says it.
-std::string MismatchReason(const RunEnding& ending, int group) {
-  auto [base, results] = GroupLines(ending, group);
-  std::size_t blank = base.find(' ');
-  if (blank == std::string::npos) return config_problem::BaseLineWithoutBlank(group);
-  return config_problem::ResultLineTooShort(group, results.size(), blank + 1);
-}
-
-// Where the zero byte stands that the group would put into the table, as the check says it.
-std::string ZeroByteReason(const RunEnding& ending, const RewriteRefusal& refusal) {
-  auto [base, results] = GroupLines(ending, refusal.group);
-  std::size_t blank = base.find(' ');
-  std::size_t used = blank == std::string::npos ? base.size() : blank + 1;
-  std::size_t zero = base.substr(0, used).find('\0');
-  int line = 2 * refusal.group - 1;
-  if (zero == std::string::npos) {
-    zero = results.substr(0, used).find('\0');
-    ++line;
-  }
-  if (zero == std::string::npos) return DescribeRefusal(refusal);
-  return "line " + Number(line) + ": " + config_problem::ZeroByte(zero + 1, "");
-}
-
-Explanation GroupRefused(const RunEnding& ending, int group, const std::string& reason) {
-  return {ConfigPath(ending) + " lines " + Number(2 * group - 1) + " and " + Number(2 * group) +
-              ": " + reason,
-          CheckHint(ending)};
-}
-
-Explanation Refused(const RunEnding& ending) {
-  const RewriteRefusal& refusal = *ending.refusal;
-  switch (refusal.reason) {
-    case RewriteRefusal::kNoSignature:
-      return WrongSignature(ending);
-    case RewriteRefusal::kGroupMismatch:
-      return GroupRefused(ending, refusal.group, MismatchReason(ending, refusal.group));
-    case RewriteRefusal::kTableWouldMove:
-      if (refusal.group == 0) break;
-      return GroupRefused(ending, refusal.group, ZeroByteReason(ending, refusal));
-    default:
-      break;
-  }
-  return {LayoutPath(ending) + ": " + DescribeRefusal(refusal),
-          "kbdtable show " + LayoutPath(ending)};
-}
-
 // A completed run whose configuration looks like UTF-8 was written as its bytes stand.
 std::vector<std::string> Utf8Warning(const RunEnding& ending) {
-  const std::vector<std::string>& lines = File(ending, kConfigFile).lines;
-  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(kLinesRead); ++i) {
+  const std::vector<std::string>& lines = File(ending, kConfigIn).lines;
+  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(config_format::kLines);
+       ++i) {
     std::optional<Utf8Sequence> sequence = LooksLikeUtf8(lines[i]);
     if (!sequence) continue;
     return {"deadkeys: warning: " + ConfigPath(ending) + " line " + Number(i + 1) + ": " +
@@ -346,9 +236,6 @@ std::vector<std::string> Explained(const RunEnding& ending) {
       break;
     case Kind::kRefused:
       explanation = Refused(ending);
-      break;
-    case Kind::kOtherVersionRefused:
-      explanation = OtherVersionRefused(ending);
       break;
   }
   std::vector<std::string> lines{"deadkeys: " + explanation.cause};

@@ -42,10 +42,6 @@ void NoteError(RunContext& run, int error_number) {
 
 int HandOver(RunContext& run, RunEnding* ending, int status) {
   if (!ending) return status;
-  if (run.layout) {
-    run.ending.keyboard = run.layout->name;
-    run.ending.expected_table_start = run.layout->table_start;
-  }
   run.ending.files = run.files.facts();
   run.ending.reply = std::string(run.console.last_reply().View());
   run.ending.reply_read_failure = run.console.reply_read_failure();

@@ -19,6 +19,13 @@ enum RunStage : int {
   kStageSettingScreen = 4,
 };
 
+// The numbers the run opens its files by.
+enum FileNumber : int {
+  kLayoutIn = 1,   // the layout file, read
+  kConfigIn = 2,   // the configuration file
+  kLayoutOut = 3,  // the layout file, written
+};
+
 struct RunContext {
   Console& console;
   FileServices& files;

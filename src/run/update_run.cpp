@@ -1,11 +1,10 @@
 #include "run/update_run.h"
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 
-#include "config/config_reader.h"
+#include "config/config_format.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
 #include "layout/rewrite_plan.h"
@@ -17,8 +16,6 @@ namespace deadkeys {
 
 namespace {
 
-enum FileNumber : int { kLayoutIn = 1, kConfigIn = 2, kLayoutOut = 3 };
-
 ByteString Digits(int value) { return ByteString(std::to_string(value)); }
 
 constexpr std::string_view kNotCompleted = "    Proceso no completado";
@@ -26,8 +23,9 @@ constexpr std::string_view kNotCompleted = "    Proceso no completado";
 // The lines of the configuration that cannot give a consistent table: its group's two lines.
 int RefuseInconsistentGroup(RunContext& run, int group) {
   run.console.NewLine();
-  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") + Digits(2 * group - 1) +
-                          ByteString(" y ") + Digits(2 * group),
+  return Refuse(run, {Cp437("    Configuración incorrecta en las líneas ") +
+                          Digits(config_format::BaseLineOf(group)) + ByteString(" y ") +
+                          Digits(config_format::ResultLineOf(group)),
                       ByteString(kNotCompleted)});
 }
 
@@ -58,13 +56,19 @@ int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
   run.ending.kind = RunEnding::Kind::kRefused;
   run.ending.refusal = refusal;
   switch (refusal.reason) {
+    case RewriteRefusal::kTooLarge:
+      RaiseError(kOverflow);
     case RewriteRefusal::kNoSignature:
       return Refuse(run, {ByteString("    Fichero kbd incorrecto")});
+    case RewriteRefusal::kTooFewLines:
+      // Never planned here: the file services raise 62 while the configuration is read.
+      RaiseError(kInputPastEnd);
     case RewriteRefusal::kTableTooEarly:
     case RewriteRefusal::kTooManyEntries:
       RaiseError(kIllegalFunctionCall);
     case RewriteRefusal::kTooLong:
       RaiseError(kStringTooLong);
+    case RewriteRefusal::kOtherVersion:
     case RewriteRefusal::kGroupMismatch:
     case RewriteRefusal::kTableWouldMove:
     case RewriteRefusal::kDeadKeysWouldChange:
@@ -82,28 +86,14 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   run.stage = kStageUpdating;
   files.OpenFile(FileMode::kInput, kConfigIn, ByteString(layout.config_path));
 
-  ByteString image = LoadLayout(files, kLayoutIn);
-  if (std::optional<RewriteRefusal> refusal = CheckLayoutImage(image)) {
-    run.ending.layout_start = std::string(image.Left(2).View());
-    return ActOnRefusal(run, *refusal);
-  }
-  Configuration configuration = ReadConfiguration(files, kConfigIn);
-  files.CloseFile(kConfigIn);
-  run.ending.entries = configuration.result_string.Length();
-
-  int table_start = FindTableStart(image);
-  run.ending.table_start = table_start;
-  if (table_start != layout.table_start && !ConfirmOtherVersion(run.console)) {
-    run.ending.kind = RunEnding::Kind::kOtherVersionRefused;
-    return RefuseNotCompleted(run);
-  }
   // Every check comes before the write, so a refused table leaves the old file as it was.
-  RewritePlan plan = PlanRewrite(std::move(image), configuration, layout.choice);
+  FileRewriteInputs inputs(files, kConfigIn, [&run] { return ConfirmOtherVersion(run.console); });
+  RewritePlan plan = PlanRewrite(LoadLayout(files, kLayoutIn), layout, inputs);
   if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
   WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 
   run.ending.kind = RunEnding::Kind::kCompleted;
-  ShowCompletion(run.console, layout, configuration.result_string.Length());
+  ShowCompletion(run.console, layout, plan.entries);
   return kExitDone;
 }
 

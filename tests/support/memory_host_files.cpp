@@ -10,7 +10,7 @@ namespace deadkeys {
 
 namespace {
 
-// Paths as views: the fuzzers look paths up many times a run, and a copy each was most of the
+// Paths as views: the fuzzers look paths up many times a run, and a copy each would be most of the
 // drive's cost.
 std::string_view Normal(std::string_view path) {
   while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);

@@ -7,6 +7,19 @@
 
 namespace deadkeys {
 
+std::string TrapLine(int number, const std::string& text) {
+  std::string line = " " + std::to_string(number) + " ";
+  return line + std::string(14 - line.size(), ' ') + text;
+}
+
+std::vector<std::string> RunFixture::WithDrive(std::vector<std::string> lines) const {
+  const std::string root = drive.root().string();
+  for (std::string& line : lines) {
+    for (std::size_t at; (at = line.find("{C}")) != std::string::npos;) line.replace(at, 3, root);
+  }
+  return lines;
+}
+
 int RunFixture::Run(const std::string& keys) {
   std::unique_ptr<HostFiles> host = MakeHostFiles();
   return RunWith(*host, keys);

@@ -19,6 +19,10 @@ inline constexpr const char* kSpanishConfig = "WINDOWS/SYSTEM/KBDSP.TXT";
 inline constexpr const char* kPortugueseLayout = "WINDOWS/SYSTEM/KBDPO.KBD";
 inline constexpr const char* kPortugueseConfig = "WINDOWS/SYSTEM/KBDPO.TXT";
 
+// The error trap's line for a number that is not one of its own: the number in its print zone,
+// then the text.
+std::string TrapLine(int number, const std::string& text);
+
 class RunFixture : public ::testing::Test {
  protected:
   // Runs the program with these keys typed ahead; returns its exit status.
@@ -32,6 +36,8 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> LastingRows() const { return display.LastingRows(); }
   // The staging files or other leftovers beside the layout files.
   std::vector<std::string> SystemFolder() const { return drive.List("WINDOWS/SYSTEM"); }
+  // Lines with "{C}" standing for the drive folder, as the run names it.
+  std::vector<std::string> WithDrive(std::vector<std::string> lines) const;
 
   TempDrive drive;
   FakeDisplay display;

@@ -13,12 +13,6 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool EqualIgnoringAsciiCase(std::string_view name, std::string_view upper) {
-  return name.size() == upper.size() &&
-         std::equal(name.begin(), name.end(), upper.begin(),
-                    [](char a, char b) { return UpperAscii(a) == b; });
-}
-
 // Adds a component to a host path in place: the walk down the drive extends one string.
 void AppendComponent(std::string& folder, std::string_view name) {
   if (!folder.empty() && folder.back() != '/') folder += '/';
@@ -45,7 +39,7 @@ bool HasControlByte(std::string_view name) {
 const std::string* MatchEntry(const std::vector<std::string>& names, std::string_view upper) {
   const std::string* best = nullptr;
   for (const std::string& name : names) {
-    if (!EqualIgnoringAsciiCase(name, upper)) continue;
+    if (!SameIgnoringAsciiCase(name, upper)) continue;
     if (name == upper) return &name;
     if (!best || name < *best) best = &name;
   }

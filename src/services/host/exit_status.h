@@ -10,4 +10,9 @@ enum ExitStatus : int {
   kExitBadOptions = 2,  // a command line that cannot be used
 };
 
+// A run that a signal ends exits with this base plus the signal's number, as a shell reports a
+// process killed by it; the Windows host gives its console events the same numbers.
+inline constexpr int kSignalExitBase = 128;
+constexpr int SignalExitStatus(int signal_number) { return kSignalExitBase + signal_number; }
+
 }  // namespace deadkeys

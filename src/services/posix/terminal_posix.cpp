@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "services/host/exit_status.h"
 #include "services/posix/signal_cleanup_posix.h"
 #include "services/posix/write_all_posix.h"
 #include "services/screen/terminal_sequences.h"
@@ -136,7 +137,7 @@ void RemakeIfForeground() {
 extern "C" void OnEndingSignal(int signal_number) {
   RemoveSignalCleanupFile();
   UndoPushed();
-  _exit(128 + signal_number);
+  _exit(SignalExitStatus(signal_number));
 }
 
 void TakeDefaultAndRaise(int signal_number) {
@@ -292,7 +293,7 @@ bool TerminalSession::TakeResize() {
 void TerminalSession::EndAsSignalled(int signal_number) {
   EndingSignalsHeld held;
   OnEndingSignal(signal_number);
-  _exit(128 + signal_number);  // not reached
+  _exit(SignalExitStatus(signal_number));  // not reached
 }
 
 void TerminalSession::InstallHandlers() {

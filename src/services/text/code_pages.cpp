@@ -3,6 +3,7 @@
 #include <array>
 
 #include "services/text/cp437.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -107,18 +108,6 @@ std::optional<unsigned char> CodePageByte(CodePage code_page, char32_t character
     }
   }
   return std::nullopt;
-}
-
-void AppendHexDigits(std::string& out, unsigned char byte) {
-  constexpr char kDigits[] = "0123456789ABCDEF";
-  out += kDigits[byte >> 4];
-  out += kDigits[byte & 0xF];
-}
-
-std::string HexByte(unsigned char byte) {
-  std::string text = "0x";
-  AppendHexDigits(text, byte);
-  return text;
 }
 
 std::optional<char32_t> VisibleCharacter(CodePage code_page, unsigned char byte) {

@@ -36,9 +36,5 @@ std::string ShowByte(CodePage code_page, unsigned char byte);
 void AppendShownByte(std::string& out, CodePage code_page, unsigned char byte);
 // For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
 std::string DescribeByte(CodePage code_page, unsigned char byte);
-// "0xE1".
-std::string HexByte(unsigned char byte);
-// "E1", added to the end of out.
-void AppendHexDigits(std::string& out, unsigned char byte);
 
 }  // namespace deadkeys

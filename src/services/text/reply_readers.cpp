@@ -7,6 +7,7 @@
 
 #include "services/text/ascii.h"
 #include "services/text/error.h"
+#include "services/text/hex.h"
 
 namespace deadkeys {
 
@@ -24,11 +25,10 @@ std::size_t SkipLeadingSpace(std::string_view reply) {
   return i;
 }
 
+// A digit of any base up to 16; a value no base takes for anything else.
 int DigitValue(char c) {
-  c = UpperAscii(c);
-  if (IsDigit(c)) return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
+  int value = HexDigitValue(c);
+  return value < 0 ? 99 : value;
 }
 
 // The digits after "&": H for hexadecimal, O or Q for octal, B for binary, anything else

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+#include "services/host/exit_status.h"
+
 namespace deadkeys {
 
 namespace {
@@ -11,7 +13,6 @@ namespace {
 constexpr int kSigInt = 2;
 constexpr int kSigHup = 1;
 constexpr int kSigTerm = 15;
-constexpr int kSignalExitBase = 128;
 
 // The lock is recursive for the main thread (a held step may call another) and is never
 // given back by the handler, which ends the process while holding it.
@@ -42,11 +43,11 @@ int ExitStatusForControlEvent(unsigned long event) {
   switch (event) {
     case CTRL_C_EVENT:
     case CTRL_BREAK_EVENT:
-      return kSignalExitBase + kSigInt;
+      return SignalExitStatus(kSigInt);
     case CTRL_CLOSE_EVENT:
-      return kSignalExitBase + kSigHup;
+      return SignalExitStatus(kSigHup);
     default:
-      return kSignalExitBase + kSigTerm;
+      return SignalExitStatus(kSigTerm);
   }
 }
 
