@@ -347,6 +347,7 @@ std::vector<std::string> ReferenceReplies(const std::vector<Key>& keys) {
         if (reply.size() < 255) reply += static_cast<char>(key.byte);
         break;
       case Key::kEndOfInput:
+      case Key::kReadFailed:  // the keys here are read from memory, which never fails
         break;
     }
   }
