@@ -18,12 +18,6 @@ namespace {
 
 constexpr const char* kLayout = "\\WINDOWS\\SYSTEM\\KBDSP.KBD";
 
-void Poke(std::string* image, std::uint64_t offset, std::size_t width, std::uint32_t value) {
-  for (std::size_t i = 0; i < width; ++i, value >>= 8) {
-    (*image)[offset + i] = static_cast<char>(value & 0xFF);
-  }
-}
-
 // Where things are in the sound image, found by the volume itself.
 struct Facts {
   FatGeometry g;
@@ -35,15 +29,15 @@ struct Facts {
   void SetFat(std::string* image, std::uint32_t cluster, std::uint32_t value) const {
     std::size_t width = g.type == FatType::kFat32 ? 4 : 2;
     for (std::uint32_t copy = 0; copy < g.fat_count; ++copy) {
-      Poke(image, g.FatOffset(copy) + cluster * width, width, value);
+      PokeLittle(image, g.FatOffset(copy) + cluster * width, width, value);
     }
   }
   void SetCluster(std::string* image, const FatFile& file, std::uint32_t cluster) const {
-    Poke(image, file.entry_offset + 26, 2, cluster & 0xFFFF);
-    if (g.type == FatType::kFat32) Poke(image, file.entry_offset + 20, 2, cluster >> 16);
+    PokeLittle(image, file.entry_offset + 26, 2, cluster & 0xFFFF);
+    if (g.type == FatType::kFat32) PokeLittle(image, file.entry_offset + 20, 2, cluster >> 16);
   }
   void SetSize(std::string* image, const FatFile& file, std::uint32_t size) const {
-    Poke(image, file.entry_offset + 28, 4, size);
+    PokeLittle(image, file.entry_offset + 28, 4, size);
   }
 };
 
@@ -124,26 +118,26 @@ const Case kCases[] = {
      kMediaError, "folder \\WINDOWS\\SYSTEM loops back to cluster"},
     {"MoreSectorsThanTheImage", false,
      [](std::string* i, const Facts&) {
-       Poke(i, 19, 2, 0);
-       Poke(i, 32, 4, 1 << 20);
+       PokeLittle(i, 19, 2, 0);
+       PokeLittle(i, 32, 4, 1 << 20);
      },
      kMediaError, "it counts 1048576 sectors, but the volume holds"},
-    {"ThreeSectorsPerCluster", false, [](std::string* i, const Facts&) { Poke(i, 13, 1, 3); },
+    {"ThreeSectorsPerCluster", false, [](std::string* i, const Facts&) { PokeLittle(i, 13, 1, 3); },
      kMediaError, "3 sectors per cluster"},
-    {"NoReservedSectors", false, [](std::string* i, const Facts&) { Poke(i, 14, 2, 0); },
+    {"NoReservedSectors", false, [](std::string* i, const Facts&) { PokeLittle(i, 14, 2, 0); },
      kMediaError, "no reserved sectors"},
-    {"NoFat", false, [](std::string* i, const Facts&) { Poke(i, 16, 1, 0); }, kMediaError,
+    {"NoFat", false, [](std::string* i, const Facts&) { PokeLittle(i, 16, 1, 0); }, kMediaError,
      "no FAT"},
-    {"FatsTooSmall", false, [](std::string* i, const Facts&) { Poke(i, 22, 2, 1); }, kMediaError,
-     "FATs too small"},
-    {"NoRootFolder", false, [](std::string* i, const Facts&) { Poke(i, 17, 2, 0); }, kMediaError,
-     "no root folder"},
-    {"LargeSectors", false, [](std::string* i, const Facts&) { Poke(i, 11, 2, 4096); },
+    {"FatsTooSmall", false, [](std::string* i, const Facts&) { PokeLittle(i, 22, 2, 1); },
+     kMediaError, "FATs too small"},
+    {"NoRootFolder", false, [](std::string* i, const Facts&) { PokeLittle(i, 17, 2, 0); },
+     kMediaError, "no root folder"},
+    {"LargeSectors", false, [](std::string* i, const Facts&) { PokeLittle(i, 11, 2, 4096); },
      kDeviceFailure, "4096-byte sectors"},
     {"RootClusterOutOfRange", true,
-     [](std::string* i, const Facts&) { Poke(i, 44, 4, 0x0FFFFFF0); }, kMediaError,
+     [](std::string* i, const Facts&) { PokeLittle(i, 44, 4, 0x0FFFFFF0); }, kMediaError,
      "its root folder starts at cluster 268435440"},
-    {"FatsUnmirrored", true, [](std::string* i, const Facts&) { Poke(i, 40, 2, 0x81); },
+    {"FatsUnmirrored", true, [](std::string* i, const Facts&) { PokeLittle(i, 40, 2, 0x81); },
      kDeviceFailure, "only one of its FATs in use"},
     {"Fat32ChainLoops", true,
      [](std::string* i, const Facts& f) {

@@ -94,6 +94,12 @@ std::string MissingTools(std::initializer_list<std::string_view> tools) {
   return missing;
 }
 
+void PokeLittle(std::string* image, std::uint64_t offset, std::size_t width, std::uint64_t value) {
+  for (std::size_t i = 0; i < width; ++i, value >>= 8) {
+    (*image)[offset + i] = static_cast<char>(value & 0xFF);
+  }
+}
+
 std::string ReadHostFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -114,15 +120,14 @@ std::string ToolImage::Drive() const {
   return ShellQuoted(path_.string() + (offset_ != 0 ? "@@" + std::to_string(offset_) : ""));
 }
 
-void ToolImage::Format(const std::string& mkfs_options, std::uint64_t kilobytes,
-                       std::uint64_t volume_kilobytes) {
-  fs::remove(path_);
-  MustRun("truncate -s " + std::to_string(kilobytes) + "K " + ShellQuoted(path_.string()));
-  volume_bytes_ = volume_kilobytes * 1024;
-  std::uint64_t blocks = volume_kilobytes != 0 ? volume_kilobytes : kilobytes - offset_ / 1024;
-  MustRun("mkfs.fat --invariant " + mkfs_options +
-          (offset_ != 0 ? " --offset=" + std::to_string(offset_ / 512) : "") + " " +
-          ShellQuoted(path_.string()) + " " + std::to_string(blocks));
+void ToolImage::Format(const std::string& mkfs_options, std::uint64_t kilobytes) {
+  volume_bytes_ = kilobytes * 1024;
+  if (!fs::exists(path_)) {
+    MustRun("truncate -s " + std::to_string(offset_ + volume_bytes_) + " " +
+            ShellQuoted(path_.string()));
+  }
+  MustRun("mkfs.fat --invariant " + mkfs_options + " --offset=" + std::to_string(offset_ / 512) +
+          " " + ShellQuoted(path_.string()) + " " + std::to_string(kilobytes));
 }
 
 void ToolImage::MakeFolder(const std::string& dos_path) {
@@ -158,12 +163,13 @@ std::string ToolImage::Dir(const std::string& dos_path) const {
 }
 
 ToolRun ToolImage::Check() const {
-  if (offset_ == 0 && volume_bytes_ == 0)
-    return RunTool("fsck.fat -n " + ShellQuoted(path_.string()));
-  // fsck.fat reads a volume from a file's start to its end: the volume goes into one of its own.
-  fs::path volume = ScratchFile("volume");
   std::string bytes = Bytes();
   std::uint64_t length = volume_bytes_ != 0 ? volume_bytes_ : bytes.size() - offset_;
+  if (offset_ == 0 && length == bytes.size()) {
+    return RunTool("fsck.fat -n " + ShellQuoted(path_.string()));
+  }
+  // fsck.fat reads a volume from a file's start to its end: the volume goes into one of its own.
+  fs::path volume = ScratchFile("volume");
   WriteHostFile(volume, std::string_view(bytes).substr(offset_, length));
   ToolRun run = RunTool("fsck.fat -n " + ShellQuoted(volume.string()));
   fs::remove(volume);

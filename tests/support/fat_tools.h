@@ -24,6 +24,9 @@ struct ToolRun {
 ToolRun RunTool(const std::string& command);
 std::string ShellQuoted(std::string_view text);
 
+// Stores a little-endian number of width bytes into an image held in memory.
+void PokeLittle(std::string* image, std::uint64_t offset, std::size_t width, std::uint64_t value);
+
 std::string ReadHostFile(const std::filesystem::path& path);
 void WriteHostFile(const std::filesystem::path& path, std::string_view bytes);
 
@@ -49,10 +52,10 @@ class ToolImage {
       : path_(std::move(path)), offset_(volume_offset) {}
 
   const std::filesystem::path& path() const { return path_; }
-  // A new image file of this many kilobytes, formatted with these mkfs.fat options; the
-  // volume fills the file from the volume's offset on, or volume_kilobytes when given.
-  void Format(const std::string& mkfs_options, std::uint64_t kilobytes,
-              std::uint64_t volume_kilobytes = 0);
+  // A volume of this many kilobytes made with these mkfs.fat options at the volume's offset.
+  // A missing image file is made just large enough; one that exists keeps its size and every
+  // byte outside the volume.
+  void Format(const std::string& mkfs_options, std::uint64_t kilobytes);
   void MakeFolder(const std::string& dos_path);  // "WINDOWS/SYSTEM"
   void Put(const std::string& dos_path, std::string_view bytes);
   void SetReadOnly(const std::string& dos_path);
@@ -72,7 +75,7 @@ class ToolImage {
 
   std::filesystem::path path_;
   std::uint64_t offset_;
-  std::uint64_t volume_bytes_ = 0;  // 0: to the file's end
+  std::uint64_t volume_bytes_ = 0;  // 0 when not formatted here: up to the file's end
 };
 
 }  // namespace deadkeys
