@@ -63,6 +63,10 @@ const std::string* ImageOf(std::int64_t megabytes, std::string* why_not) {
   image.MakeFolder("WINDOWS");
   image.MakeFolder("WINDOWS/SYSTEM");
   image.Put("WINDOWS/SYSTEM/KBDSP.KBD", std::string(32767, 'a'));
+  // What mkfs.fat left to be written goes to the disk now, not in the first update's flush.
+  if (BlockDeviceOpening opening = OpenImageFile(path, true); opening.device != nullptr) {
+    opening.device->Flush();
+  }
   return &made.emplace(megabytes, path).first->second;
 }
 

@@ -105,6 +105,12 @@ const Case kCases[] = {
     {"BytesWithoutACluster", false,
      [](std::string* i, const Facts& f) { f.SetCluster(i, f.layout, 0); }, kMediaError,
      "yet no cluster"},
+    {"FileInItsFoldersCluster", false,
+     [](std::string* i, const Facts& f) {
+       f.SetCluster(i, f.layout, f.system.first_cluster);
+       f.SetSize(i, f.layout, 100);
+     },
+     kMediaError, "runs into cluster"},
     {"FolderLeadsBackUp", false,
      [](std::string* i, const Facts& f) { f.SetCluster(i, f.system, f.windows.first_cluster); },
      kMediaError, "leads back to a folder above it"},

@@ -76,12 +76,14 @@ class FatVolumeTest : public testing::TestWithParam<FatKind> {
   }
 
   // The sectors a replace of the file may write: the FSInfo sector, every FAT, the entry's
-  // sector and the data clusters.
+  // sector, and clusters that were free (in a fresh image, all zeros).
   bool MayChange(std::uint64_t sector) const {
     const FatGeometry& g = volume_->geometry();
     bool fat = sector >= g.reserved_sectors && sector < g.root_sector;
     bool fsinfo = g.fsinfo_sector != 0 && sector == g.fsinfo_sector;
-    return fat || fsinfo || sector >= g.first_data_sector || allowed_.count(sector) != 0;
+    bool was_free = sector >= g.first_data_sector &&
+                    before_.substr(sector * 512, 512).find_first_not_of('\0') == std::string::npos;
+    return fat || fsinfo || was_free || sector == entry_sector_;
   }
 
   TempDrive drive_;
@@ -89,7 +91,7 @@ class FatVolumeTest : public testing::TestWithParam<FatKind> {
   std::unique_ptr<MemoryBlockDevice> device_;
   std::unique_ptr<FatVolume> volume_;
   std::string before_;
-  std::set<std::uint64_t> allowed_;
+  std::uint64_t entry_sector_ = 0;
   const std::string layout_ = Pattern(700, 'D');
   const std::string config_ = "aeiou \r\n\xa0\x82\xa1\xa2\xa3\r\n";
 };
@@ -148,18 +150,25 @@ TEST_P(FatVolumeTest, FailsAsAFolderDoes) {
 
 TEST_P(FatVolumeTest, ReplacesByCopyOnWriteAndChangesNothingElse) {
   FatFile layout = MustOpen("\\WINDOWS\\SYSTEM\\KBDSP.KBD");
-  allowed_.insert(layout.entry_offset / 512);
+  entry_sector_ = layout.entry_offset / 512;
   // Longer than any of the types' clusters: the new file spans several.
   std::string grown = Pattern(9000, 'n');
   FatFile replaced;
+  device_->ForgetTouched();
   FatStatus status = volume_->Replace(layout, grown, kWhen, &replaced);
   ASSERT_TRUE(status.ok()) << status.reason;
+  // The boot sector, the folders on the way and the FAT sectors of both chains: a few dozen
+  // sectors, however large the volume.
+  EXPECT_LE(device_->SectorsRead().size(), 64u);
+  std::size_t data_written = 0;
+  for (std::uint64_t sector : device_->SectorsWritten()) {
+    EXPECT_TRUE(MayChange(sector)) << "sector " << sector << " was written";
+    if (sector >= volume_->geometry().first_data_sector && sector != entry_sector_) ++data_written;
+  }
+  EXPECT_EQ(data_written, (grown.size() + 511) / 512);
   EXPECT_EQ(replaced.size, grown.size());
   EXPECT_NE(replaced.first_cluster, layout.first_cluster);  // copy on write
   EXPECT_EQ(MustRead(replaced), grown);
-  for (std::uint64_t sector : device_->SectorsWritten()) {
-    EXPECT_TRUE(MayChange(sector)) << "sector " << sector << " was written";
-  }
   Store();
   EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDSP.KBD"), grown);
   EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDSP.TXT"), config_);

@@ -1,6 +1,7 @@
 // Replacing a file's contents by copy on write: until its entry is pointed at the new chain,
 // the old file is whole; from then on, the new one is. A crash between two steps leaves at
 // worst clusters that no entry names, which a disk check reclaims.
+#include <algorithm>
 #include <limits>
 
 #include "services/fat/fat_volume.h"
@@ -29,6 +30,21 @@ FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTim
     return FatFailure(kAccessDenied, file.path + " has the read-only attribute");
   std::vector<std::uint32_t> old_chain;
   if (FatStatus checked = FileChain(now, &old_chain); !checked.ok()) return checked;
+  // Freeing a chain that runs into the folders above the file would free them too.
+  Folder parent;
+  std::optional<std::string> last;
+  std::vector<std::uint32_t> folder_clusters;
+  if (FatStatus walked = ParentOf(file.path, &parent, &last, &folder_clusters); !walked.ok()) {
+    return walked;
+  }
+  std::sort(folder_clusters.begin(), folder_clusters.end());
+  for (std::uint32_t cluster : old_chain) {
+    if (std::binary_search(folder_clusters.begin(), folder_clusters.end(), cluster)) {
+      return FatFailure(kMediaError, "the cluster chain of file " + file.path +
+                                         " runs into cluster " + std::to_string(cluster) +
+                                         ", which a folder above it holds");
+    }
+  }
 
   std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
   std::uint32_t cluster_bytes = geometry_.ClusterBytes();

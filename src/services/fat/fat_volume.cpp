@@ -82,10 +82,16 @@ FatStatus FatVolume::ReadRoot(Folder* root) {
 }
 
 FatStatus FatVolume::ParentOf(std::string_view path, Folder* parent,
-                              std::optional<std::string>* last) {
+                              std::optional<std::string>* last,
+                              std::vector<std::uint32_t>* folder_clusters) {
   std::vector<std::string_view> components = Components(path);
   Folder folder;
   if (FatStatus read = ReadRoot(&folder); !read.ok()) return read;
+  auto note = [folder_clusters](const Folder& passed) {
+    if (folder_clusters == nullptr) return;
+    folder_clusters->insert(folder_clusters->end(), passed.clusters.begin(), passed.clusters.end());
+  };
+  note(folder);
   // The folders on the way, by first cluster, so that one that leads back up is seen.
   std::vector<std::uint32_t> above = {folder.FirstCluster()};
   for (std::size_t i = 0; i + 1 < components.size(); ++i) {
@@ -106,6 +112,7 @@ FatStatus FatVolume::ParentOf(std::string_view path, Folder* parent,
       return read;
     }
     above.push_back(entry.first_cluster);
+    note(next);
     folder = std::move(next);
   }
   *last = components.empty() ? std::nullopt : std::optional<std::string>(components.back());

@@ -65,8 +65,10 @@ class FatVolume {
 
   FatStatus ReadRoot(Folder* root);
   // The folder that holds the path's last component, and that component; the root's own
-  // path has no last component.
-  FatStatus ParentOf(std::string_view path, Folder* parent, std::optional<std::string>* last);
+  // path has no last component. folder_clusters, when given, gets the clusters of every
+  // folder on the way.
+  FatStatus ParentOf(std::string_view path, Folder* parent, std::optional<std::string>* last,
+                     std::vector<std::uint32_t>* folder_clusters = nullptr);
   // A file's clusters, checked against its size.
   FatStatus FileChain(const FatFile& file, std::vector<std::uint32_t>* chain);
   FatStatus GrowFolder(Folder* folder);

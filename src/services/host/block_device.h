@@ -35,8 +35,10 @@ struct BlockDeviceOpening {
 };
 
 // Opens an existing image file and locks it whole before anything is read: exclusively when
-// writable, and refusing when another program writes it or holds it locked. A folder or
-// anything else that is no regular file is refused with 75.
+// writable; when not, so that no other program can write it meanwhile, refusing one that
+// writes it already (and, on POSIX, any that holds a lock on it: an emulator's locks are
+// shared ones). An image held so is refused with 75 and in_use; a folder or anything else
+// that is no regular file with 75 alone.
 BlockDeviceOpening OpenImageFile(const std::string& path, bool writable);
 
 }  // namespace deadkeys
