@@ -6,6 +6,7 @@
 #include "services/fat/boot_sector.h"
 #include "services/fat/byte_fields.h"
 #include "services/text/error.h"
+#include "services/text/hex.h"
 
 namespace deadkeys {
 
@@ -79,11 +80,6 @@ FatStatus Unrecognised(const std::string& why) {
   return FatFailure(kDeviceFailure, "not a disk image with a FAT volume: " + why);
 }
 
-std::string Hex(unsigned value) {
-  static const char kDigits[] = "0123456789ABCDEF";
-  return std::string("0x") + kDigits[value >> 4 & 0xF] + kDigits[value & 0xF];
-}
-
 FatStatus FromPartitionTable(const Sector& sector, std::uint64_t disk_bytes, DiskImage* image) {
   std::string found;
   for (int entry = 0; entry < 4; ++entry) {
@@ -101,7 +97,7 @@ FatStatus FromPartitionTable(const Sector& sector, std::uint64_t disk_bytes, Dis
     bool fat = false;
     for (unsigned char fat_type : kFatPartitionTypes) fat = fat || type == fat_type;
     if (!fat) {
-      found += (found.empty() ? "" : ", ") + Hex(type) + " in entry " + number;
+      found += (found.empty() ? "" : ", ") + HexByte(type) + " in entry " + number;
       continue;
     }
     std::uint64_t start = std::uint64_t{Little32(fields + 8)} * kSectorSize;

@@ -155,11 +155,8 @@ std::vector<std::size_t> ListedEntries(const Folder& folder) {
 
 std::optional<std::size_t> FindEntry(const Folder& folder, const ShortName& name) {
   for (std::size_t index : ListedEntries(folder)) {
-    const char* entry = folder.Entry(index);
-    if (std::equal(name.begin(), name.end(), entry,
-                   [](char wanted, char held) { return wanted == UpperAscii(held); })) {
-      return index;
-    }
+    std::string_view held(folder.Entry(index), name.size());
+    if (SameIgnoringAsciiCase(std::string_view(name.data(), name.size()), held)) return index;
   }
   return std::nullopt;
 }
