@@ -22,12 +22,14 @@ findings=$build/findings
 
 # Longest input per target: longer inputs only repeat what shorter ones do, at a cost per byte.
 # The key and reply targets need a little over one 255-byte reply, a layout's table of 255
-# entries fits in 800 bytes; the others take libFuzzer's default, which holds a whole
-# configuration of ten 255-byte lines.
+# entries fits in 800 bytes; a FAT image's sectors that hold something (its boot sector, FAT
+# and folder sectors, two small files) fit in 16 KB; the others take libFuzzer's default, which
+# holds a whole configuration of ten 255-byte lines.
 max_len_of() {
   case "$1" in
     key_decoder | reply_readers) echo 600 ;;
     kbdtable_show | kbdtable_export) echo 1200 ;;
+    fat_volume) echo 16384 ;;
     *) echo 4096 ;;
   esac
 }
