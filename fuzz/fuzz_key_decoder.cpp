@@ -182,9 +182,12 @@ std::string AllBytes(const std::vector<Event>& events) {
 
 bool HasEscape(const std::string& bytes) { return bytes.find('\x1b') != std::string::npos; }
 
-// The key of a byte below 0x80 met outside any sequence.
-Key AsciiKey(std::uint8_t byte) {
-  if (byte == '\r' || byte == '\n') return {Key::kEnter, 0};
+// The key of a byte below 0x80 met outside any sequence. A line feed ends a reply from a pipe;
+// from a terminal only Enter does, and Ctrl-J is a byte like the other control keys.
+Key AsciiKey(std::uint8_t byte, KeyDecoder::Source source) {
+  if (byte == '\r' || (byte == '\n' && source == KeyDecoder::Source::kPipe)) {
+    return {Key::kEnter, 0};
+  }
   if (byte == 0x08 || byte == 0x7F) return {Key::kEraseLast, 0};
   if (byte == 0x1B) return {Key::kEraseAll, 0};
   return {Key::kByte, byte};
@@ -199,7 +202,10 @@ std::vector<Key> PipeReference(const std::string& bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     bool lf_after_cr = byte == '\n' && after_cr;
     after_cr = byte == '\r';
-    if (!lf_after_cr) keys.push_back(byte < 0x80 ? AsciiKey(byte) : Key{Key::kByte, byte});
+    if (!lf_after_cr) {
+      keys.push_back(byte < 0x80 ? AsciiKey(byte, KeyDecoder::Source::kPipe)
+                                 : Key{Key::kByte, byte});
+    }
   }
   return keys;
 }
@@ -211,7 +217,8 @@ std::vector<Key> TerminalByteAloneReference(const std::string& bytes) {
   keys.reserve(bytes.size());
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
-    keys.push_back(byte < 0x80 ? AsciiKey(byte) : Key{Key::kByte, 0});
+    keys.push_back(byte < 0x80 ? AsciiKey(byte, KeyDecoder::Source::kTerminal)
+                               : Key{Key::kByte, 0});
   }
   return keys;
 }
@@ -262,7 +269,7 @@ std::vector<Key> NoEscapeTerminalReference(const std::vector<Event>& events,
       }
       cut_short();
       if (byte < 0x80) {
-        keys.push_back(AsciiKey(byte));
+        keys.push_back(AsciiKey(byte, KeyDecoder::Source::kTerminal));
       } else if ((missing = ContinuationsAfter(byte)) == 0) {
         keys.push_back({Key::kByte, 0});
       } else {
@@ -275,8 +282,8 @@ std::vector<Key> NoEscapeTerminalReference(const std::vector<Event>& events,
 }
 
 // From a terminal, whatever else comes: every Esc starts a sequence, and one followed by
-// another Esc, a wait or the end is the Esc key; a line end is Enter unless it follows an Esc
-// straight away (Alt with it). Nothing else gives these two keys.
+// another Esc, a wait or the end is the Esc key; a carriage return is Enter unless it follows
+// an Esc straight away (Alt with it). Nothing else gives these two keys.
 std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events,
                                            std::size_t byte_count) {
   std::vector<Key> keys;
@@ -294,7 +301,7 @@ std::vector<Key> EntersAndEscapesReference(const std::vector<Event>& events,
         after_escape = true;
         continue;
       }
-      if ((byte == '\r' || byte == '\n') && !after_escape) keys.push_back({Key::kEnter, 0});
+      if (byte == '\r' && !after_escape) keys.push_back({Key::kEnter, 0});
       after_escape = false;
     }
   }
