@@ -2,19 +2,11 @@
 # The .deb people install, made by CPack from this build into a scratch folder and judged by
 # Debian's own tools: its control fields (the Depends line against what the unpacked programs
 # really link to), its files, and the unpacked programs run once.
-set -u
 for tool in dpkg-deb dpkg readelf ldd; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
 done
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-if ! cpack --config "$BUILD_DIR/CPackConfig.cmake" -G DEB -B "$tmp/packages" >"$tmp/cpack.log" 2>&1; then
-  cat "$tmp/cpack.log"
-  exit 1
-fi
+source "$(dirname "$0")/package_lib.sh"
+make_package DEB
 shopt -s nullglob
 debs=("$tmp"/packages/*.deb)
 [ ${#debs[@]} -eq 1 ] || { echo "FAIL: cpack made ${#debs[@]} .deb files"; exit 1; }

@@ -2,16 +2,8 @@
 # The Windows .zip people unpack, made by CPack from this build into a scratch folder: its
 # members exactly, the README with its version and CR LF line ends, and the unpacked programs
 # run once under wine.
-set -u
-tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
-failures=0
-fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-
-if ! cpack --config "$BUILD_DIR/CPackConfig.cmake" -G ZIP -B "$tmp/packages" >"$tmp/cpack.log" 2>&1; then
-  cat "$tmp/cpack.log"
-  exit 1
-fi
+source "$(dirname "$0")/package_lib.sh"
+make_package ZIP
 top="deadkeys-$DEADKEYS_VERSION-windows-x64"
 zip="$tmp/packages/$top.zip"
 [ -f "$zip" ] || { echo "FAIL: no $top.zip: $(ls "$tmp/packages")"; exit 1; }
