@@ -14,6 +14,7 @@
 #include "layout/known_layouts.h"
 #include "services/text/ascii.h"
 #include "services/text/command_line_wording.h"
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
