@@ -173,7 +173,7 @@ TEST_P(WrongCommandLineTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongCommandLineTest,
     ::testing::Values(
-        WrongLine{{}, "no command given (show, export, check, card, encode or apply)"},
+        WrongLine{{}, "no command given (show, export, check, card, encode, apply or how-to-type)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
         WrongLine{{"show"}, "show: no file given"},
         WrongLine{{"show", "a.kbd", "b.kbd"}, "show: too many files: b.kbd"},
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "encode: --encoding is an option of export and check only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"},
-                  "export: --keyboard is an option of apply only"},
+                  "export: --keyboard is an option of apply and how-to-type only"},
         WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
         WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
                   "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
@@ -205,13 +205,34 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"help", "list"}, "unknown command: list"},
         WrongLine{{"help", "show", "check"}, "help: too many commands: check"},
         WrongLine{{"help", "--codepage", "850"},
-                  "help: --codepage is an option of show, export, check, card, encode and apply "
-                  "only"},
+                  "help: --codepage is an option of show, export, check, card, encode, apply and "
+                  "how-to-type only"},
         WrongLine{{"check", "-", "-"}, "check: standard input (-) can be read only once"},
         WrongLine{{"apply", "a.txt", "-", "--keyboard", "1"},
                   "apply: the layout file is rewritten where it is, so it cannot be standard "
                   "input (-) unless with --dry-run"},
-        WrongLine{{"export", "a.kbd", "--output"}, "--output needs a file name"}));
+        WrongLine{{"export", "a.kbd", "--output"}, "--output needs a file name"},
+        WrongLine{{"how-to-type"}, "how-to-type: no character given"},
+        WrongLine{{"how-to-type", "ab", "a.kbd"},
+                  "how-to-type: 'ab' is 2 characters; give one (an accented letter as one "
+                  "character, not a letter and a combining accent)"},
+        WrongLine{{"how-to-type", "\xE7", "a.kbd"},
+                  "how-to-type: the character is not UTF-8 (byte 0xE7); give it in UTF-8"},
+        WrongLine{{"how-to-type", "", "a.kbd"}, "how-to-type: the character is empty; give one"},
+        WrongLine{{"how-to-type", "a"},
+                  "how-to-type: no layout given: name its file, or give --drive-c PATH and "
+                  "--keyboard 1 (Spanish) or 2 (Portuguese)"},
+        WrongLine{{"how-to-type", "a", "a.kbd", "--drive-c", "d", "--keyboard", "1"},
+                  "how-to-type: a layout file and --drive-c given; give one of them"},
+        WrongLine{{"how-to-type", "a", "--drive-c", "d"},
+                  "how-to-type: --drive-c needs --keyboard 1 (Spanish) or 2 (Portuguese), which "
+                  "picks the layout file there"},
+        WrongLine{{"how-to-type", "a", "--keyboard", "2", "a.kbd"},
+                  "how-to-type: --keyboard picks the layout under --drive-c; a layout file named "
+                  "is read as it is, so leave --keyboard out"},
+        WrongLine{{"how-to-type", "a", "--drive-c="}, "--drive-c needs a folder"},
+        WrongLine{{"show", "a.kbd", "--drive-c", "d"},
+                  "show: --drive-c is an option of how-to-type only"}));
 
 }  // namespace
 }  // namespace deadkeys

@@ -112,6 +112,120 @@ INSTANTIATE_TEST_SUITE_P(
         StandardStreamCase{"NoStandardInput", {"check", "-"}, "", 1, ""}),
     [](const ::testing::TestParamInfo<StandardStreamCase>& info) { return info.param.name; });
 
+struct HowToTypeCase {
+  const char* name;
+  std::vector<std::string> arguments;
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// The fixture's layout, and one where ç comes two ways, from a third entry shadowed by the
+// first and from a pair under no dead key, and ´ has no space entry; drive C holds the
+// Spanish layout under names in other letter cases.
+class KbdtableHowToTypeTest : public KbdtableFixture,
+                              public ::testing::WithParamInterface<HowToTypeCase> {
+ protected:
+  void SetUp() override {
+    drive_.PutFile("/d/TWO.KBD", LayoutFile("\xB4"
+                                            "c\xA8"
+                                            "c\xB4"
+                                            "c\x9F"
+                                            "\xFC` ^ \xA8 ~ ",
+                                            "\xE7\xE7\xE7\xFC`^\xA8~"));
+    drive_.PutFile("/c/Windows/System/kbdsp.kbd", *drive_.FileBytes("/d/KBDSP.KBD"));
+    drive_.PutFile("/dev/stdin", *drive_.FileBytes("/d/TWO.KBD"));
+  }
+};
+
+TEST_P(KbdtableHowToTypeTest, NamesEveryWayThatTakesEffectOrWhyThereIsNone) {
+  const HowToTypeCase& c = GetParam();
+  EXPECT_EQ(Run(c.arguments), c.status);
+  EXPECT_EQ(out_.str(), c.out);
+  EXPECT_EQ(err_.str(), c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Characters, KbdtableHowToTypeTest,
+    ::testing::Values(
+        HowToTypeCase{"TwoWaysInTableOrder",
+                      {"how-to-type", "\xC3\xA7", "/d/TWO.KBD"},
+                      0,
+                      "/d/TWO.KBD: '\xC3\xA7' (0xE7) is typed 2 ways:\n"
+                      "  \xC2\xB4 then c  (dead key 1, acute)\n"
+                      "  \xC2\xA8 then c  (dead key 4, diaeresis)\n",
+                      ""},
+        HowToTypeCase{"TheSpaceBar",
+                      {"how-to-type", "`", "/d/KBDSP.KBD"},
+                      0,
+                      "/d/KBDSP.KBD: '`' (0x60) is typed one way:\n"
+                      "  ` then space  (dead key 2, grave)\n",
+                      ""},
+        HowToTypeCase{"ThroughAnotherCodePage",
+                      {"how-to-type", "--codepage", "850", "\xC2\xBF", "/d/KBDSP.KBD"},
+                      0,
+                      "/d/KBDSP.KBD: '\xC2\xBF' (0xA8) is typed one way:\n"
+                      "  \xC2\xBF then space  (dead key 4)\n",
+                      ""},
+        HowToTypeCase{"NoEntryGivesIt",
+                      {"how-to-type", "\xC3\xA9", "/d/KBDSP.KBD"},
+                      1,
+                      "",
+                      "kbdtable: /d/KBDSP.KBD: no entry of the table gives '\xC3\xA9' (0xE9)\n"},
+        HowToTypeCase{"APlainLetter",
+                      {"how-to-type", "x", "/d/KBDSP.KBD"},
+                      1,
+                      "",
+                      "kbdtable: /d/KBDSP.KBD: no entry of the table gives 'x' (0x78); it is "
+                      "ASCII, typed directly on the keyboard without a dead key\n"},
+        HowToTypeCase{"ADeadKeyWithoutItsSpaceEntry",
+                      {"how-to-type", "\xC2\xB4", "/d/TWO.KBD"},
+                      1,
+                      "",
+                      "kbdtable: /d/TWO.KBD: no entry of the table gives '\xC2\xB4' (0xB4); it "
+                      "is dead key 1, acute, which types it alone only with an entry for "
+                      "\xC2\xB4 then space that gives it\n"},
+        HowToTypeCase{"OnlyFromAPairTheKeyboardNeverReads",
+                      {"how-to-type", "\xC3\xBC", "/d/TWO.KBD"},
+                      1,
+                      "",
+                      "kbdtable: /d/TWO.KBD: no entry of the table gives '\xC3\xBC' (0xFC); one "
+                      "entry that gives it is never read by the keyboard (kbdtable show lists "
+                      "the problems)\n"},
+        HowToTypeCase{"OutsideTheCodePage",
+                      {"how-to-type", "\xC4\x8D", "/d/KBDSP.KBD"},
+                      1,
+                      "",
+                      "kbdtable: '\xC4\x8D' (U+010D) is not in code page 1252, the code page "
+                      "the table is read in, so no byte of the table stands for it (--codepage "
+                      "reads it in another)\n"},
+        HowToTypeCase{"OnDriveC",
+                      {"how-to-type", "--drive-c", "/c", "--keyboard", "1", "\xC3\xA1"},
+                      0,
+                      "/c/Windows/System/kbdsp.kbd: '\xC3\xA1' (0xE1) is typed one way:\n"
+                      "  \xC2\xB4 then a  (dead key 1, acute)\n",
+                      ""},
+        HowToTypeCase{"NoLayoutOnDriveC",
+                      {"how-to-type", "--drive-c", "/c", "--keyboard", "2", "\xC3\xA1"},
+                      1,
+                      "",
+                      "kbdtable: /c/Windows/System/KBDPO.KBD: no such file, so no Portuguese "
+                      "layout c:\\windows\\system\\kbdpo.kbd (drive C is the folder /c)\n"},
+        HowToTypeCase{"NotTheDriveCFolder",
+                      {"how-to-type", "--drive-c", "/d", "--keyboard", "1", "a"},
+                      1,
+                      "",
+                      "kbdtable: /d/WINDOWS: no such folder, so no layout "
+                      "c:\\windows\\system\\kbdsp.kbd (drive C is the folder /d); --drive-c "
+                      "names the folder that holds WINDOWS/SYSTEM\n"},
+        HowToTypeCase{"AHyphenFromALayoutOnStandardInput",
+                      {"how-to-type", "-", "-"},
+                      1,
+                      "",
+                      "kbdtable: -: no entry of the table gives '-' (0x2D); it is ASCII, typed "
+                      "directly on the keyboard without a dead key\n"}),
+    [](const ::testing::TestParamInfo<HowToTypeCase>& info) { return info.param.name; });
+
 TEST_F(KbdtableProgramTest, ReadsAConfigurationNoFurtherThanDeadkeysDoes) {
   // Devices that never end: what is read of them must stay within a few of the reads.
   constexpr std::size_t kFewReads = 256 * 1024;

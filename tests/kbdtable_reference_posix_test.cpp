@@ -96,7 +96,9 @@ TEST_F(KbdtableReferenceTest, TheManualPageHasTheTablesSynopsisAndOptions) {
       << "doc/kbdtable.1 is not what the tables give: run ninja -C build kbdtable_man";
   // The commands' own entries are written by hand: each needs one.
   for (const CommandRow& command : KbdtableCommandRows()) {
-    EXPECT_NE(page.find("\n.BI " + std::string(command.name) + " "), std::string::npos)
+    std::string typed;  // its hyphens as minus signs, so that a copied name runs
+    for (char c : command.name) typed += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(page.find("\n.BI " + typed + " "), std::string::npos)
         << command.name << " has no entry under COMMANDS";
   }
 }

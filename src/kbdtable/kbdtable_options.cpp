@@ -14,6 +14,8 @@
 #include "layout/known_layouts.h"
 #include "services/text/ascii.h"
 #include "services/text/command_line_wording.h"
+#include "services/text/hex.h"
+#include "services/text/utf8.h"
 
 namespace deadkeys {
 
@@ -66,6 +68,9 @@ const std::vector<CommandRow>& Commands() {
       {kEncode, "encode", "FILE.utf8.txt",
        "a UTF-8 draft turned into the configuration bytes deadkeys reads"},
       {kApply, "apply", "FILE.txt FILE.kbd", "the rewrite deadkeys makes, without its dialogue"},
+      {kHowToType, "how-to-type", "CHAR [FILE.kbd]",
+       "every way to type a character (given in UTF-8) with a layout file's table, or with the "
+       "layout of --keyboard under --drive-c: the dead key, then the base key"},
       {kHelp, "help", "[COMMAND]", "the help of every command, or of the one named"},
   };
   return rows;
@@ -124,12 +129,27 @@ const std::vector<OptionRow>& Options() {
          options.title = std::string(value);
          return std::nullopt;
        }},
+      {.name = "--drive-c",
+       .value = OptionValue::kFile,
+       .placeholder = "PATH",
+       .commands = {kHowToType},
+       .help = "read the layout of --keyboard from the folder that stands for drive C, as "
+               "deadkeys does, in place of a layout file",
+       .details = "The folder holds WINDOWS/SYSTEM; the layout file is c:\\windows\\system\\"
+                  "kbdsp.kbd or kbdpo.kbd there, its names matched ignoring the case of ASCII "
+                  "letters.",
+       .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
+         if (value.empty()) return "--drive-c needs a folder";
+         options.drive_c = std::string(value);
+         return std::nullopt;
+       }},
       {.name = "--keyboard",
        .value = OptionValue::kChoice,
        .choices = KeyboardChoices,
-       .commands = {kApply},
-       .help = "the layout the rewrite is for, 1 Spanish or 2 Portuguese; needed when the "
-               "layout file is not named kbdsp.kbd or kbdpo.kbd",
+       .commands = {kApply, kHowToType},
+       .help = "the keyboard, 1 Spanish or 2 Portuguese: the layout a rewrite is for (needed "
+               "when the layout file is not named kbdsp.kbd or kbdpo.kbd), or the one to read "
+               "under --drive-c",
        .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
          for (const KnownLayout& layout : kKnownLayouts) {
            if (value == std::to_string(layout.choice)) {
@@ -242,6 +262,71 @@ std::string NeedsValue(const OptionRow& option) {
   return "";
 }
 
+const OptionRow& OptionNamed(std::string_view name) {
+  for (const OptionRow& row : Options()) {
+    if (row.name == name) return row;
+  }
+  return Options().front();
+}
+
+bool IsCharacterOperand(std::string_view operand) { return operand == "CHAR"; }
+
+// What an operand is, in a message: "file".
+std::string NounOf(std::string_view operand) {
+  if (IsCommandOperand(operand)) return "command";
+  if (IsCharacterOperand(operand)) return "character";
+  if (IsFileOperand(operand)) return "file";
+  return "operand";
+}
+
+// The one character an operand holds, in UTF-8; the reason when it holds another number of
+// characters or is not UTF-8.
+std::optional<std::string> ReadCharacter(std::string_view text, char32_t* character) {
+  if (text.empty()) return "the character is empty; give one";
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++count) {
+    char32_t decoded = 0;
+    int length = Utf8SequenceAt(text, i, &decoded);
+    if (length == 0 && static_cast<unsigned char>(text[i]) >= 0x80) {
+      return "the character is not UTF-8 (byte " + HexByte(static_cast<unsigned char>(text[i])) +
+             "); give it in UTF-8";
+    }
+    *character = length == 0 ? static_cast<unsigned char>(text[i]) : decoded;
+    i += length == 0 ? 1 : static_cast<std::size_t>(length);
+  }
+  if (count > 1) {
+    return "'" + std::string(text) + "' is " + std::to_string(count) +
+           " characters; give one (an accented letter as one character, not a letter and a "
+           "combining accent)";
+  }
+  return std::nullopt;
+}
+
+// A command that takes --drive-c reads its layout from the file its last operand names or
+// from drive C, as the layout of --keyboard there: one of the two.
+std::optional<std::string> LayoutSourceProblem(const KbdtableOptions& options,
+                                               const CommandRow& command, std::size_t most) {
+  if (!TakesOption(OptionNamed("--drive-c"), command.command)) return std::nullopt;
+  std::string name(command.name);
+  bool file_named = options.files.size() == most;
+  std::string keyboards = "--keyboard " + KeyboardsNamed();
+  if (file_named && options.drive_c) {
+    return name + ": a layout file and --drive-c given; give one of them";
+  }
+  if (!file_named && !options.drive_c) {
+    return name + ": no layout given: name its file, or give --drive-c PATH and " + keyboards;
+  }
+  if (options.drive_c && !options.keyboard) {
+    return name + ": --drive-c needs " + keyboards + ", which picks the layout file there";
+  }
+  if (command.command == kHowToType && !options.drive_c && options.keyboard) {
+    return name +
+           ": --keyboard picks the layout under --drive-c; a layout file named is read as it "
+           "is, so leave --keyboard out";
+  }
+  return std::nullopt;
+}
+
 ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* command,
                                 const std::vector<const OptionRow*>& given) {
   if (!command) {
@@ -261,17 +346,27 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
   }
   auto [fewest, most] = OperandRange(*command);
   std::vector<std::string_view> operands = OperandWords(*command);
-  bool names_commands = std::any_of(operands.begin(), operands.end(), IsCommandOperand);
-  std::string noun = names_commands ? "command" : "file";
   if (options.files.size() < fewest) {
+    std::string noun = NounOf(operands[options.files.size()]);
     return Wrong(name + (fewest == 1 ? ": no " + noun + " given"
                                      : ": needs " + CountWord(fewest) + " " + noun + "s"));
   }
   if (options.files.size() > most) {
-    return Wrong(name + ": too many " + noun + "s: " + options.files.back());
+    return Wrong(name + ": too many " + NounOf(operands.back()) + "s: " + options.files.back());
   }
-  if (std::count(options.files.begin(), options.files.end(), kStandardStream) > 1) {
-    return Wrong(name + ": standard input (-) can be read only once");
+  int standard_inputs = 0;
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    if (IsFileOperand(operands[i]) && options.files[i] == kStandardStream) ++standard_inputs;
+  }
+  if (standard_inputs > 1) return Wrong(name + ": standard input (-) can be read only once");
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    if (!IsCharacterOperand(operands[i])) continue;
+    if (std::optional<std::string> problem = ReadCharacter(options.files[i], &options.character)) {
+      return Wrong(name + ": " + *problem);
+    }
+  }
+  if (std::optional<std::string> problem = LayoutSourceProblem(options, *command, most)) {
+    return Wrong(*problem);
   }
   if (command->command == kHelp) {
     if (!options.files.empty()) {

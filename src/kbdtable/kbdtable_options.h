@@ -1,7 +1,8 @@
-// The command line of kbdtable: a command (show, export, check, card, encode, apply, help), its
-// files and options, or a request for help or the version; a wrong command line gives a message
-// instead. One table of the commands and one of the options give the parser, the help texts,
-// the manual page's synopsis and option list and the shell completions.
+// The command line of kbdtable: a command (show, export, check, card, encode, apply,
+// how-to-type, help), its operands and options, or a request for help or the version; a wrong
+// command line gives a message instead. One table of the commands and one of the options give
+// the parser, the help texts, the manual page's synopsis and option list and the shell
+// completions.
 #pragma once
 
 #include <optional>
@@ -14,7 +15,17 @@
 
 namespace deadkeys {
 
-enum class KbdtableCommand { kHelp, kVersion, kShow, kExport, kCheck, kCard, kEncode, kApply };
+enum class KbdtableCommand {
+  kHelp,
+  kVersion,
+  kShow,
+  kExport,
+  kCheck,
+  kCard,
+  kEncode,
+  kApply,
+  kHowToType
+};
 
 // How a configuration text is written: the code page's bytes as the program reads them, or
 // the UTF-8 draft form for editing.
@@ -27,9 +38,13 @@ struct KbdtableOptions {
   std::optional<std::string> title;   // card's --title
   CodePage code_page = CodePage::kWindows1252;
   TextEncoding encoding = TextEncoding::kCodePage;  // export's output, check's input
-  std::optional<int> keyboard;                      // apply's --keyboard: 1 or 2
-  bool dry_run = false;                             // apply's --dry-run
-  bool other_version = false;                       // apply's --other-version
+  std::optional<int> keyboard;                      // --keyboard: 1 or 2
+  // --drive-c: the folder that stands for drive C, where the layout of --keyboard is read in
+  // place of a layout file named on the command line.
+  std::optional<std::string> drive_c;
+  char32_t character = 0;      // how-to-type's CHAR
+  bool dry_run = false;        // apply's --dry-run
+  bool other_version = false;  // apply's --other-version
   // With kHelp: the command whose help is asked for; none for the whole help.
   std::optional<KbdtableCommand> help_topic;
 };
@@ -43,7 +58,7 @@ struct CommandRow {
   KbdtableCommand command;
   std::string_view name;
   // The operands as the usage shows them; a bracketed one may be left out. An operand whose
-  // name starts with FILE is a file, COMMAND a command's name.
+  // name starts with FILE is a file, COMMAND a command's name, CHAR a character.
   std::string_view operands;
   std::string_view summary;  // a phrase, lower case, no full stop
 };

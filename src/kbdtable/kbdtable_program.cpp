@@ -10,6 +10,7 @@
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
 #include "kbdtable/config_lines.h"
+#include "kbdtable/how_to_type.h"
 #include "kbdtable/kbdtable_options.h"
 #include "kbdtable/rewrite_preview.h"
 #include "kbdtable/table_card.h"
@@ -17,6 +18,7 @@
 #include "kbdtable/table_show.h"
 #include "kbdtable/utf8_draft.h"
 #include "layout/known_layouts.h"
+#include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
 #include "services/files/staging_commit.h"
 #include "services/host/exit_status.h"
@@ -49,6 +51,8 @@ class Kbdtable {
         return Encode();
       case KbdtableCommand::kApply:
         return Apply();
+      case KbdtableCommand::kHowToType:
+        return HowToType();
       default:
         return kExitBadOptions;
     }
@@ -288,6 +292,57 @@ class Kbdtable {
     // starts where neither has it.
     const KnownLayout& keyboard = PlannedLayoutForTableStart(layout->table_start);
     return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard, true));
+  }
+
+  // The layout file the command reads: the one named, its last operand, or with --drive-c the
+  // layout of --keyboard in that folder, found as deadkeys finds it; none, with the reason
+  // told, when drive C has no such file.
+  std::optional<std::string> LayoutPath() {
+    if (!options_.drive_c) return options_.files.back();
+    const std::string& drive_c = *options_.drive_c;
+    const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
+    HostPath found;
+    HostStatus status = ResolveDosPath(host_.files, drive_c, keyboard.layout_path, &found);
+    if (status == kHostOk && found.exists) return found.path;
+    std::string drive = " (drive C is the folder " + drive_c + ")";
+    if (status != kHostOk && found.path == drive_c) {
+      Error(drive_c, "cannot read the drive-C folder: " + HostFailure(status) + "; " +
+                         std::string(kDriveFolderHint));
+    } else if (status == kPathNotFound) {
+      Error(found.path, "no such folder, so no layout " + std::string(keyboard.layout_path) +
+                            drive + "; " + std::string(kDriveFolderHint));
+    } else if (status != kHostOk) {
+      Error(found.path, "cannot read: " + HostFailure(status));
+    } else {
+      Error(found.path, "no such file, so no " + std::string(keyboard.name) + " layout " +
+                            keyboard.layout_path + drive);
+    }
+    return std::nullopt;
+  }
+
+  // Every way the table types the character, or why none does.
+  int HowToType() {
+    std::optional<unsigned char> byte = CodePageByte(options_.code_page, options_.character);
+    if (!byte) {
+      host_.err << "kbdtable: " << OutsideCodePage(options_.code_page, options_.character) << "\n";
+      return kExitFailed;
+    }
+    std::optional<std::string> path = LayoutPath();
+    if (!path) return kExitFailed;
+    std::optional<CompositionTable> table = ReadLayout(*path);
+    if (!table) return kExitFailed;
+    if (!table->Readable()) {
+      // The decoder stops at the problem that leaves no table, so it is the last one.
+      Error(*path, DescribeProblem(*table, table->problems.back(), options_.code_page));
+      return kExitFailed;
+    }
+    std::vector<TypingWay> ways = WaysToType(*table, *byte);
+    if (ways.empty()) {
+      Error(*path, NoWayToType(*table, *byte, options_.code_page));
+      return kExitFailed;
+    }
+    host_.out << DescribeWays(*path, *byte, ways, options_.code_page);
+    return kExitDone;
   }
 
   // The rewrite deadkeys makes, with its checks and its bytes, without the dialogue; the

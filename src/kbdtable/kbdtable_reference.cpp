@@ -186,7 +186,7 @@ constexpr std::string_view kMadeFromTheTables =
 std::string ManSynopsis() {
   std::string out(kMadeFromTheTables);
   for (const CommandRow& command : KbdtableCommandRows()) {
-    out += Bold("kbdtable " + std::string(command.name));
+    out += Typed("kbdtable " + std::string(command.name));
     for (const OptionRow* option : UsageOptions(command.command)) {
       out += " [" + ManSpelling(*option, option->name) + "]";
     }

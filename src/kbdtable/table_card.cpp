@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "kbdtable/key_names.h"
 #include "kbdtable/table_blocks.h"
 #include "kbdtable/table_show.h"
 #include "services/text/hex.h"
@@ -125,32 +126,13 @@ std::string Element(const std::string& tag, const std::string& classes, const st
 // A byte of the table: its character, "space" for the blank, or its value in hex, muted,
 // when the code page leaves it undefined or it would not be seen.
 std::string ByteElement(const std::string& role, CodePage code_page, unsigned char byte) {
-  if (byte == ' ') return Element("span", role + " word", "space");
+  if (byte == ' ') return Element("span", role + " word", std::string(kSpaceKeyName));
   if (std::optional<char32_t> character = VisibleCharacter(code_page, byte)) {
     std::string text;
     AppendUtf8(text, *character);
     return Element("span", role, Escaped(text));
   }
   return Element("span", role + " hex", HexByte(byte));
-}
-
-std::optional<std::string> AccentName(CodePage code_page, unsigned char byte) {
-  switch (CodePageCharacter(code_page, byte).value_or(0)) {
-    case U'\u00B4':
-      return "acute";
-    case U'`':
-      return "grave";
-    case U'^':
-    case U'\u02C6':
-      return "circumflex";
-    case U'\u00A8':
-      return "diaeresis";
-    case U'~':
-    case U'\u02DC':
-      return "tilde";
-    default:
-      return std::nullopt;
-  }
 }
 
 std::string Counted(std::size_t count, const std::string& one, const std::string& many) {

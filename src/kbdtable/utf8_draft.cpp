@@ -1,7 +1,6 @@
 #include "kbdtable/utf8_draft.h"
 
 #include <climits>
-#include <cstdio>
 #include <vector>
 
 #include "kbdtable/config_lines.h"
@@ -21,19 +20,6 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 std::string Escape(unsigned char byte) {
   std::string text = "\\x";
   AppendHexDigits(text, byte);
-  return text;
-}
-
-// Characters a terminal would not show between quotes: C1 controls and invisible formatting.
-bool ShowsNothing(char32_t character) {
-  return (character >= 0x7F && character <= 0x9F) || (character >= 0x200B && character <= 0x200F) ||
-         (character >= 0x2028 && character <= 0x202E) ||
-         (character >= 0x2060 && character <= 0x2064) || character == 0xFEFF;
-}
-
-std::string CodePoint(char32_t character) {
-  char text[16];
-  std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(character));
   return text;
 }
 
@@ -103,15 +89,7 @@ class DraftReader {
     }
     std::optional<unsigned char> byte = CodePageByte(code_page_, character);
     if (!byte) {
-      std::string shown;
-      if (!ShowsNothing(character)) {
-        shown = "'";
-        AppendUtf8(shown, character);
-        shown += "' (" + CodePoint(character) + ")";
-      } else {
-        shown = CodePoint(character);
-      }
-      Fail(column_, shown + " is not in code page " + CodePageNumber(code_page_));
+      Fail(column_, NotInCodePage(code_page_, character));
       return;
     }
     Put(*byte, static_cast<std::size_t>(length));

@@ -9,6 +9,7 @@
 #include "config/utf8_look.h"
 #include "layout/refusal_wording.h"
 #include "run/run_context.h"
+#include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
 #include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
@@ -88,7 +89,7 @@ std::optional<Explanation> NotFound(const RunEnding& ending) {
   const FileFacts& files = ending.files;
   if (files.missing.empty()) return std::nullopt;
   std::string drive = " (drive C is the folder " + files.drive_c + ")";
-  std::string drive_hint = "--drive-c names the folder that holds WINDOWS/SYSTEM";
+  std::string drive_hint(kDriveFolderHint);
   if (files.missing == files.drive_c) {
     return Explanation{"the drive-C folder " + files.drive_c + " cannot be read", drive_hint};
   }
@@ -166,8 +167,7 @@ Explanation Refused(const RunEnding& ending) {
                     " did not exist, so this run created it empty, as the original program did; "
                     "an empty file is no layout file",
                 "put the layout file " + layout.dos_path + " at " + layout.host_path +
-                    " in place of the empty one; --drive-c names the folder that holds "
-                    "WINDOWS/SYSTEM"};
+                    " in place of the empty one; " + std::string(kDriveFolderHint)};
       }
       return {cause, ""};
     case RewriteRefusal::kTooLarge:

@@ -10,7 +10,7 @@ grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures
 expect "version" 0 "$KBDTABLE_BIN" --version
 same "version text" "$tmp/out" "kbdtable 1.0.0"
 expect "no command" 2 "$KBDTABLE_BIN"
-same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode or apply)
+same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode, apply or how-to-type)
 Try 'kbdtable --help'."
 expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
 expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"
@@ -67,6 +67,15 @@ expect "card over its layout" 1 "$KBDTABLE_BIN" card "$tmp/KBDSP.KBD" -o "$tmp/l
 cmp -s "$tmp/KBDSP.KBD" "$system/KBDSP.KBD" || { echo "FAIL: the layout was overwritten"; failures=$((failures + 1)); }
 expect "export" 0 "$KBDTABLE_BIN" export "$tmp/KBDSP.KBD" -o "$tmp/out.txt"
 [ "$(ls "$tmp" | grep -c '^out\.txt')" -eq 1 ] || { echo "FAIL: files left beside the export: $(ls "$tmp")"; failures=$((failures + 1)); }
+
+# How to type a character, with the layout named or found on the sample drive as deadkeys
+# finds it (the sample's names are in upper case, the DOS path in lower).
+expect "how-to-type on drive C" 0 "$KBDTABLE_BIN" how-to-type ç --drive-c "$DEADKEYS_SAMPLE_DIR" --keyboard 2
+same "how-to-type's way" "$tmp/out" "$system/KBDPO.KBD: 'ç' (0xE7) is typed one way:
+  ´ then c  (dead key 1, acute)"
+expect "how-to-type, none" 1 "$KBDTABLE_BIN" how-to-type ç "$system/KBDSP.KBD"
+same "how-to-type, none, says so" "$tmp/err" "kbdtable: $system/KBDSP.KBD: no entry of the table gives 'ç' (0xE7)"
+expect "how-to-type, two characters" 2 "$KBDTABLE_BIN" how-to-type ae "$system/KBDSP.KBD"
 
 # Installed: both programs and both manual pages.
 build_dir="$(dirname "$KBDTABLE_BIN")"

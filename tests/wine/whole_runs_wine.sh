@@ -118,6 +118,7 @@ compare_program() {
 compare_kbdtable() { compare_program "kbdtable $1" "$KBDTABLE_POSIX_BIN" "$KBDTABLE_BIN" "${@:2}"; }
 compare_kbdtable show show "$layout"
 compare_kbdtable show-850 show --codepage 850 "$layout"
+compare_kbdtable how-to-type how-to-type ç --drive-c "$DEADKEYS_SAMPLE_DIR" --keyboard 2
 compare_kbdtable export export "$layout"
 compare_kbdtable check check "$config" "$layout"
 compare_kbdtable bad-command frobnicate

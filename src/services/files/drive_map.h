@@ -10,6 +10,10 @@
 
 namespace deadkeys {
 
+// What to tell a user whose drive-C folder is not the one that holds the layout's folders.
+inline constexpr std::string_view kDriveFolderHint =
+    "--drive-c names the folder that holds WINDOWS/SYSTEM";
+
 struct HostPath {
   std::string path;     // the host path of the file (for a missing file, its upper-case name)
   bool exists = false;  // whether the last component matched an existing entry

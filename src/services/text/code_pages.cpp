@@ -1,6 +1,7 @@
 #include "services/text/code_pages.h"
 
 #include <array>
+#include <cstdio>
 
 #include "services/text/cp437.h"
 #include "services/text/hex.h"
@@ -42,6 +43,13 @@ bool IsControl(unsigned char byte) { return byte < 0x20 || byte == 0x7F; }
 // Characters that leave no mark on a terminal; a grid of them could not be read.
 bool PrintsAsNothing(char32_t character) {
   return character == 0x20 || character == 0xA0 || character == 0xAD;
+}
+
+// Characters a terminal would not show between quotes: C1 controls and invisible formatting.
+bool ShowsNothing(char32_t character) {
+  return (character >= 0x7F && character <= 0x9F) || (character >= 0x200B && character <= 0x200F) ||
+         (character >= 0x2028 && character <= 0x202E) ||
+         (character >= 0x2060 && character <= 0x2064) || character == 0xFEFF;
 }
 
 struct CodePageNaming {
@@ -139,6 +147,19 @@ std::string DescribeByte(CodePage code_page, unsigned char byte) {
   std::string described = "'";
   AppendUtf8(described, *character);
   return described + "' (" + HexByte(byte) + ")";
+}
+
+std::string DescribeCharacter(char32_t character) {
+  char code_point[16];
+  std::snprintf(code_point, sizeof code_point, "U+%04X", static_cast<unsigned>(character));
+  if (ShowsNothing(character)) return code_point;
+  std::string described = "'";
+  AppendUtf8(described, character);
+  return described + "' (" + code_point + ")";
+}
+
+std::string NotInCodePage(CodePage code_page, char32_t character) {
+  return DescribeCharacter(character) + " is not in code page " + CodePageNumber(code_page);
 }
 
 }  // namespace deadkeys

@@ -37,4 +37,10 @@ void AppendShownByte(std::string& out, CodePage code_page, unsigned char byte);
 // For messages: "'á' (0xE1)", or "0x81" when the byte is shown in hex.
 std::string DescribeByte(CodePage code_page, unsigned char byte);
 
+// For messages about a character rather than a byte: "'č' (U+010D)", or "U+0085" for one a
+// terminal would not show between quotes.
+std::string DescribeCharacter(char32_t character);
+// "'č' (U+010D) is not in code page 1252".
+std::string NotInCodePage(CodePage code_page, char32_t character);
+
 }  // namespace deadkeys
