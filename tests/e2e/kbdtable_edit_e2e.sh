@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # kbdtable edit in a real terminal: an edit saved on a copy of the sample drive, after which
 # deadkeys rebuilds exactly the layout the editor wrote; the same edit left unsaved, which
-# changes nothing; a window too small and a stop with SIGTSTP and fg on the way. Each time the
-# terminal's settings afterwards are those it had before, and the alternate screen is left.
+# changes nothing; a window too small and a stop with SIGTSTP and fg on the way; SIGTERM. Each
+# time the terminal's settings afterwards are those it had before, and the alternate screen is
+# left.
 source "$(dirname "$0")/tmux_lib.sh"
 : "${KBDTABLE_BIN:?KBDTABLE_BIN must name the kbdtable binary}"
 
@@ -40,7 +41,7 @@ wait_status() {
 }
 
 check_given_back() {
-  check "$name: exit status" "$(wait_status)" 0
+  check "$name: exit status" "$(wait_status)" "${1:-0}"
   check "$name: terminal settings" "$(cat "$case_dir/after")" "$(cat "$case_dir/before")"
   check "$name: alternate screen left, cursor shown" \
     "$(t display-message -p -t e2e '#{alternate_on} #{cursor_flag}')" "0 1"
@@ -118,5 +119,14 @@ t send-keys -t e2e Escape
 check_given_back
 t kill-server
 check "stopped: layout untouched" "$(cmp "$layout" "$case_dir/old.kbd" && echo same)" same
+
+new_case "ended by a signal" signalled
+start_shell
+start_editor
+type_the_edit
+kill -TERM "$(cat "$case_dir/pid")"
+check_given_back 143
+t kill-server
+check "signalled: layout untouched" "$(cmp "$layout" "$case_dir/old.kbd" && echo same)" same
 
 finish
