@@ -335,6 +335,13 @@ TEST_F(KbdtableEditorTest, NothingStartsWithoutATerminalOrATableToEdit) {
   EXPECT_EQ(screen_.opened, 0) << "the terminal is never taken";
   EXPECT_EQ(err_.str().find("kbdtable: " + kLayout + ": cannot edit: "), 0u) << err_.str();
 
+  // The configuration must not be written over the layout.
+  drive_.PutFile(kLayout, testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD"));
+  EXPECT_EQ(Run({"edit", kLayout, kLayout}), 1);
+  EXPECT_EQ(err_.str(), "kbdtable: " + kLayout +
+                            ": is the layout file itself; the configuration would overwrite it\n");
+  EXPECT_EQ(screen_.opened, 0);
+
   EXPECT_EQ(Run({"edit", "--drive-c", "/nowhere", "--keyboard", "2"}), 1);
   EXPECT_EQ(err_.str(),
             "kbdtable: /nowhere: cannot read the drive-C folder: path not found; --drive-c names "

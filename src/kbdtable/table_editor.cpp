@@ -365,33 +365,23 @@ bool TableEditor::Commit(EditorTable table, EditorPosition selection, std::strin
   return true;
 }
 
-void TableEditor::Undo() {
-  if (undo_.empty()) {
-    message_ = "Nothing to undo";
-    return;
-  }
-  Snapshot step = std::move(undo_.back());
-  undo_.pop_back();
-  redo_.push_back({std::move(table_), selection_, std::move(configuration_), step.change});
-  table_ = std::move(step.table);
-  selection_ = step.selection;
-  configuration_ = std::move(step.configuration);
-  message_ = "Undone: " + step.change;
-  CheckConfiguration();
-}
+void TableEditor::Undo() { StepBack(undo_, redo_, "Undone: ", "Nothing to undo"); }
 
-void TableEditor::Redo() {
-  if (redo_.empty()) {
-    message_ = "Nothing to redo";
+void TableEditor::Redo() { StepBack(redo_, undo_, "Redone: ", "Nothing to redo"); }
+
+void TableEditor::StepBack(std::vector<Snapshot>& from, std::vector<Snapshot>& to, const char* done,
+                           const char* nothing) {
+  if (from.empty()) {
+    message_ = nothing;
     return;
   }
-  Snapshot step = std::move(redo_.back());
-  redo_.pop_back();
-  undo_.push_back({std::move(table_), selection_, std::move(configuration_), step.change});
+  Snapshot step = std::move(from.back());
+  from.pop_back();
+  to.push_back({std::move(table_), selection_, std::move(configuration_), step.change});
   table_ = std::move(step.table);
   selection_ = step.selection;
   configuration_ = std::move(step.configuration);
-  message_ = "Redone: " + step.change;
+  message_ = done + step.change;
   CheckConfiguration();
 }
 

@@ -116,6 +116,9 @@ class TableEditor {
   void Delete();
   void Undo();
   void Redo();
+  // Goes back to the latest snapshot of `from`, keeping the table as it is in `to`.
+  void StepBack(std::vector<Snapshot>& from, std::vector<Snapshot>& to, const char* done,
+                const char* nothing);
 
   // The byte a typed character gives; none, with the refusal in the message, when the code
   // page has none.
