@@ -34,7 +34,7 @@ type_the_edit() {
 }
 
 start_editor saved
-check "the first row of acute" "$(row 3)" "     a á     e é     i í     o ó     u ú     y ý  <20> ´"
+check "the first row of acute" "$(row 3)" "      a á      e é      i í      o ó      u ú      y ý  space ´"
 type_the_edit
 t send-keys -t e2e C-s
 wait_for "saved (31 entries, 527"
