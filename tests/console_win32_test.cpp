@@ -375,9 +375,12 @@ TEST_F(RealConsoleTest, TheEditorHasABufferOfItsOwnAndReadsKeyEvents) {
           KeyEvent(true, VK_TAB, L'\t', 1, SHIFT_PRESSED), KeyEvent(true, VK_SHIFT, 0),
           KeyEvent(true, 'S', 0x13, 1, LEFT_CTRL_PRESSED), KeyEvent(true, 0xBA, L'\u00e7'),
           KeyEvent(true, VK_ESCAPE, 0x1B)});
-    const EditorKey expected[] = {
-        {EditorKey::kRight}, {EditorKey::kRight}, {EditorKey::kBackTab},
-        {EditorKey::kSave},  {EditorKey::kCharacter, U'\u00e7'}, {EditorKey::kEscape}};
+    const EditorKey expected[] = {{EditorKey::kRight},
+                                  {EditorKey::kRight},
+                                  {EditorKey::kBackTab},
+                                  {EditorKey::kSave},
+                                  {EditorKey::kCharacter, U'\u00e7'},
+                                  {EditorKey::kEscape}};
     for (const EditorKey& key : expected) EXPECT_EQ(editor.ReadKey(), key);
   }
   EXPECT_EQ(ActiveCell(2, 1).Char.UnicodeChar, L'm') << "the console's own buffer is back";
