@@ -12,8 +12,10 @@
 #include "services/text/byte_string.h"
 #include "services/win32/console_display_win32.h"
 #include "services/win32/console_stream_win32.h"
+#include "services/win32/editor_terminal_win32.h"
 #include "services/win32/keyboard_win32.h"
 #include "services/win32/timer_win32.h"
+#include "support/key_printing.h"
 
 namespace deadkeys {
 namespace {
@@ -46,6 +48,58 @@ TEST(ConsoleKeyTest, EventsBecomeTheConsolesKeys) {
   for (const Case& c : cases) {
     EXPECT_EQ(KeyOfConsoleEvent(c.virtual_key, c.character), c.key) << "key " << c.virtual_key;
   }
+}
+
+TEST(ConsoleKeyTest, EventsBecomeTheEditorsKeys) {
+  struct Case {
+    unsigned virtual_key;
+    char32_t character;
+    unsigned long state;
+    std::optional<EditorKey> key;
+  };
+  const Case cases[] = {
+      {VK_LEFT, 0, ENHANCED_KEY, EditorKey{EditorKey::kLeft}},
+      {VK_RIGHT, 0, 0, EditorKey{EditorKey::kRight}},
+      {VK_UP, 0, 0, EditorKey{EditorKey::kUp}},
+      {VK_DOWN, 0, 0, EditorKey{EditorKey::kDown}},
+      {VK_TAB, U'\t', 0, EditorKey{EditorKey::kTab}},
+      {VK_TAB, U'\t', SHIFT_PRESSED, EditorKey{EditorKey::kBackTab}},
+      {VK_INSERT, 0, ENHANCED_KEY, EditorKey{EditorKey::kInsert}},
+      {VK_DELETE, 0, 0, EditorKey{EditorKey::kDelete}},
+      {VK_ESCAPE, 0x1B, 0, EditorKey{EditorKey::kEscape}},
+      {VK_RETURN, U'\r', 0, EditorKey{EditorKey::kEnter}},
+      {VK_BACK, U'\b', 0, EditorKey{EditorKey::kBackspace}},
+      {'S', 0x13, LEFT_CTRL_PRESSED, EditorKey{EditorKey::kSave}},
+      {'Z', 0x1A, RIGHT_CTRL_PRESSED, EditorKey{EditorKey::kUndo}},
+      {'Y', 0, LEFT_CTRL_PRESSED, EditorKey{EditorKey::kRedo}},  // no character given
+      {'C', 3, LEFT_CTRL_PRESSED, EditorKey{EditorKey::kOther}},
+      {'X', U'X', SHIFT_PRESSED, EditorKey{EditorKey::kCharacter, U'X'}},
+      {0xBA, U'\u00e7', 0, EditorKey{EditorKey::kCharacter, U'\u00e7'}},
+      // AltGr is Ctrl and Alt: its character counts.
+      {'E', U'\u20ac', LEFT_CTRL_PRESSED | RIGHT_ALT_PRESSED,
+       EditorKey{EditorKey::kCharacter, U'\u20ac'}},
+      {0, U'\u00f1', 0, EditorKey{EditorKey::kCharacter, U'\u00f1'}},  // an Alt code
+      {VK_F1, 0, 0, EditorKey{EditorKey::kOther}},
+      {VK_SHIFT, 0, SHIFT_PRESSED, std::nullopt},
+      {VK_CONTROL, 0, LEFT_CTRL_PRESSED, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EditorKeyOfConsoleEvent(c.virtual_key, c.character, c.state), c.key)
+        << "key " << c.virtual_key;
+  }
+}
+
+TEST(ConsoleColourTest, TheEditorsRowsBecomeCellsWithTheHighlightReversed) {
+  std::vector<ConsoleCell> cells =
+      ConsoleCellsOfRows({{"a \xC3\xA1\xF0\x9F\x98\x80", 2, 4}, {"0123456789"}}, WindowSize{3, 5});
+  ASSERT_EQ(cells.size(), 15u);
+  const std::uint16_t plain = 0x07, reversed = 0x70;
+  EXPECT_EQ(cells[0], (ConsoleCell{L'a', plain}));
+  EXPECT_EQ(cells[2], (ConsoleCell{L'\u00e1', reversed}));
+  EXPECT_EQ(cells[3], (ConsoleCell{L'\ufffd', reversed})) << "past the console's UTF-16 units";
+  EXPECT_EQ(cells[4], (ConsoleCell{L' ', plain}));
+  EXPECT_EQ(cells[9], (ConsoleCell{L'4', plain})) << "cut at the window's width";
+  EXPECT_EQ(cells[14], (ConsoleCell{L' ', plain})) << "rows past the given ones are blank";
 }
 
 TEST(ConsoleColourTest, TheRegistersBecomeTheColourTable) {
@@ -293,6 +347,46 @@ TEST_F(RealConsoleTest, KeysTypedAheadAreReadAsTheirKeys) {
                           {Key::kByte, 0},   {Key::kEraseAll},  {Key::kEnter}};
   for (const Key& key : expected) EXPECT_EQ(keyboard.ReadKey(), key);
   EXPECT_TRUE(waits.empty()) << "keys typed ahead need no wait";
+}
+
+// The editor's buffer fills the console's window and the console comes back; its keys are the
+// console's events, typed ahead.
+TEST_F(RealConsoleTest, TheEditorHasABufferOfItsOwnAndReadsKeyEvents) {
+  DWORD written = 0;
+  WriteConsoleOutputCharacterW(output, L"mine", 4, COORD{0, 1}, &written);
+  DWORD mode_before = 0;
+  GetConsoleMode(input, &mode_before);
+  {
+    Win32EditorTerminal editor(input, output);
+    DWORD mode = 0;
+    GetConsoleMode(input, &mode);
+    EXPECT_TRUE(mode & ENABLE_WINDOW_INPUT) << "a resize must come as an event";
+    EXPECT_FALSE(mode & ENABLE_PROCESSED_INPUT) << "Ctrl-S and Ctrl-Z as keys";
+    WindowSize size = editor.Size();
+    EXPECT_GE(size.rows, 1);
+    EXPECT_GE(size.columns, 5);
+    editor.Show({{"top"}, {"ab", 1, 2}});
+    EXPECT_EQ(ActiveCell(1, 1).Char.UnicodeChar, L't');
+    EXPECT_EQ(ActiveCell(2, 2).Char.UnicodeChar, L'b');
+    EXPECT_EQ(ActiveCell(2, 2).Attributes, 0x70);
+    EXPECT_EQ(ActiveCell(2, 1).Attributes, 0x07);
+
+    Type({KeyEvent(true, VK_RIGHT, 0, 2, ENHANCED_KEY), KeyEvent(false, VK_RIGHT, 0),
+          KeyEvent(true, VK_TAB, L'\t', 1, SHIFT_PRESSED), KeyEvent(true, VK_SHIFT, 0),
+          KeyEvent(true, 'S', 0x13, 1, LEFT_CTRL_PRESSED), KeyEvent(true, 0xBA, L'\u00e7'),
+          KeyEvent(true, VK_ESCAPE, 0x1B)});
+    const EditorKey expected[] = {{EditorKey::kRight},
+                                  {EditorKey::kRight},
+                                  {EditorKey::kBackTab},
+                                  {EditorKey::kSave},
+                                  {EditorKey::kCharacter, U'\u00e7'},
+                                  {EditorKey::kEscape}};
+    for (const EditorKey& key : expected) EXPECT_EQ(editor.ReadKey(), key);
+  }
+  EXPECT_EQ(ActiveCell(2, 1).Char.UnicodeChar, L'm') << "the console's own buffer is back";
+  DWORD mode_after = 0;
+  GetConsoleMode(input, &mode_after);
+  EXPECT_EQ(mode_after, mode_before);
 }
 
 }  // namespace

@@ -75,6 +75,35 @@ TEST(KbdtableOptionsTest, ApplyTellsTheKeyboardFromTheLayoutsNameIgnoringCase) {
   }
 }
 
+TEST(KbdtableOptionsTest, EditTakesALayoutAndItsConfigurationOrADrive) {
+  struct Edit {
+    std::vector<std::string> arguments;
+    std::vector<std::string> files;
+    std::optional<std::string> output;
+    std::optional<std::string> drive_c;
+    int keyboard;
+  } cases[] = {
+      {{"edit", "KBDSP.KBD"}, {"KBDSP.KBD"}, std::nullopt, std::nullopt, 1},
+      {{"edit", "kbdpo.kbd", "kbdpo.txt"},
+       {"kbdpo.kbd", "kbdpo.txt"},
+       std::nullopt,
+       std::nullopt,
+       2},
+      {{"edit", "a.kbd", "-o", "a.txt", "--keyboard", "2"}, {"a.kbd"}, "a.txt", std::nullopt, 2},
+      {{"edit", "--drive-c", "drive", "--keyboard", "1"}, {}, std::nullopt, "drive", 1},
+      {{"edit", "--keyboard=2", "--drive-c=d", "--other-version"}, {}, std::nullopt, "d", 2},
+  };
+  for (const Edit& c : cases) {
+    ParsedCommandLine parsed = ParseKbdtableCommandLine(c.arguments);
+    ASSERT_TRUE(parsed.options) << parsed.error;
+    EXPECT_EQ(parsed.options->command, KbdtableCommand::kEdit);
+    EXPECT_EQ(parsed.options->files, c.files);
+    EXPECT_EQ(parsed.options->output, c.output);
+    EXPECT_EQ(parsed.options->drive_c, c.drive_c);
+    EXPECT_EQ(parsed.options->keyboard, c.keyboard);
+  }
+}
+
 TEST(KbdtableOptionsTest, HelpAndVersionWinOverTheRest) {
   EXPECT_EQ(ParseKbdtableCommandLine({"show", "--help"}).options->command, KbdtableCommand::kHelp);
   EXPECT_EQ(ParseKbdtableCommandLine({"--version"}).options->command, KbdtableCommand::kVersion);
@@ -173,18 +202,19 @@ TEST_P(WrongCommandLineTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongCommandLineTest,
     ::testing::Values(
-        WrongLine{{}, "no command given (show, export, check, card, encode, apply or how-to-type)"},
+        WrongLine{
+            {}, "no command given (show, export, check, card, encode, apply, how-to-type or edit)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
         WrongLine{{"show"}, "show: no file given"},
         WrongLine{{"show", "a.kbd", "b.kbd"}, "show: too many files: b.kbd"},
         WrongLine{{"check", "a.txt", "a.kbd", "c"}, "check: too many files: c"},
         WrongLine{{"show", "a.kbd", "-o", "x.txt"},
-                  "show: -o is an option of export, encode and card only"},
+                  "show: -o is an option of export, encode, card and edit only"},
         WrongLine{{"encode", "a.txt", "--encoding", "utf-8"},
                   "encode: --encoding is an option of export and check only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"},
-                  "export: --keyboard is an option of apply and how-to-type only"},
+                  "export: --keyboard is an option of apply, how-to-type and edit only"},
         WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
         WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
                   "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
@@ -205,8 +235,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"help", "list"}, "unknown command: list"},
         WrongLine{{"help", "show", "check"}, "help: too many commands: check"},
         WrongLine{{"help", "--codepage", "850"},
-                  "help: --codepage is an option of show, export, check, card, encode, apply and "
-                  "how-to-type only"},
+                  "help: --codepage is an option of show, export, check, card, encode, apply, "
+                  "how-to-type and edit only"},
         WrongLine{{"check", "-", "-"}, "check: standard input (-) can be read only once"},
         WrongLine{{"apply", "a.txt", "-", "--keyboard", "1"},
                   "apply: the layout file is rewritten where it is, so it cannot be standard "
@@ -232,7 +262,29 @@ INSTANTIATE_TEST_SUITE_P(
                   "is read as it is, so leave --keyboard out"},
         WrongLine{{"how-to-type", "a", "--drive-c="}, "--drive-c needs a folder"},
         WrongLine{{"show", "a.kbd", "--drive-c", "d"},
-                  "show: --drive-c is an option of how-to-type only"}));
+                  "show: --drive-c is an option of how-to-type and edit only"},
+        WrongLine{{"edit"},
+                  "edit: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
+        WrongLine{{"edit", "a.kbd"},
+                  "edit: the keyboard cannot be told from the name a.kbd; give --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
+        WrongLine{{"edit", "kbdsp.kbd", "a.txt", "-o", "b.txt"},
+                  "edit: the configuration is given twice: a.txt, and -o b.txt"},
+        WrongLine{{"edit", "--drive-c=d", "--keyboard=1", "-o", "a.txt"},
+                  "edit: the configuration is given twice: --drive-c names it, and -o a.txt"},
+        WrongLine{{"edit", "--drive-c", "d"},
+                  "edit: --drive-c needs --keyboard 1 (Spanish) or 2 (Portuguese), which picks "
+                  "the layout file there"},
+        WrongLine{{"edit", "--drive-c", "d", "--keyboard", "1", "kbdsp.kbd"},
+                  "edit: a layout file and --drive-c given; give one of them"},
+        WrongLine{{"edit", "-", "--keyboard", "1"},
+                  "edit: the layout file is rewritten where it is, so it cannot be standard "
+                  "input (-)"},
+        WrongLine{{"edit", "kbdsp.kbd", "-"},
+                  "edit: standard output is the editor's screen, so the configuration cannot be "
+                  "written there (-)"},
+        WrongLine{{"edit", "kbdsp.kbd", "a.txt", "b.txt"}, "edit: too many files: b.txt"}));
 
 }  // namespace
 }  // namespace deadkeys

@@ -25,7 +25,7 @@ bool Gives(const TableEntry& entry, unsigned char byte) { return entry.result ==
 // "´ then c", "¨ then space".
 std::string KeysOf(const TableEntry& entry, CodePage code_page) {
   std::string keys = ShowByte(code_page, entry.dead_key) + " then ";
-  keys += entry.base == ' ' ? std::string(kSpaceKeyName) : ShowByte(code_page, entry.base);
+  keys += BaseKeyShown(code_page, entry.base);
   return keys;
 }
 

@@ -71,6 +71,10 @@ const std::vector<CommandRow>& Commands() {
       {kHowToType, "how-to-type", "CHAR [FILE.kbd]",
        "every way to type a character (given in UTF-8) with a layout file's table, or with the "
        "layout of --keyboard under --drive-c: the dead key, then the base key"},
+      {kEdit, "edit", "[FILE.kbd] [FILE.txt]",
+       "a full-screen editor of a layout file's table, or of the layout of --keyboard under "
+       "--drive-c, in the terminal; a save writes the configuration (FILE.txt, -o, or the one "
+       "beside the layout on drive C) as export does and the layout as apply does"},
       {kHelp, "help", "[COMMAND]", "the help of every command, or of the one named"},
   };
   return rows;
@@ -111,8 +115,9 @@ const std::vector<OptionRow>& Options() {
        .alias = "--output",
        .value = OptionValue::kFile,
        .placeholder = "FILE",
-       .commands = {kExport, kEncode, kCard},
-       .help = "write to FILE instead of standard output",
+       .commands = {kExport, kEncode, kCard, kEdit},
+       .help = "write to FILE instead of standard output; edit's saves write the configuration "
+               "there",
        .details = "The file is written through a staging file renamed into place, so a failure "
                   "leaves no half file; the file being read is never overwritten. A device or "
                   "a pipe is written as it is.",
@@ -132,9 +137,9 @@ const std::vector<OptionRow>& Options() {
       {.name = "--drive-c",
        .value = OptionValue::kFile,
        .placeholder = "PATH",
-       .commands = {kHowToType},
+       .commands = {kHowToType, kEdit},
        .help = "read the layout of --keyboard from the folder that stands for drive C, as "
-               "deadkeys does, in place of a layout file",
+               "deadkeys does, in place of a layout file (edit also its configuration)",
        .details = "The folder holds WINDOWS/SYSTEM; the layout file is c:\\windows\\system\\"
                   "kbdsp.kbd or kbdpo.kbd there, its names matched ignoring the case of ASCII "
                   "letters.",
@@ -146,7 +151,7 @@ const std::vector<OptionRow>& Options() {
       {.name = "--keyboard",
        .value = OptionValue::kChoice,
        .choices = KeyboardChoices,
-       .commands = {kApply, kHowToType},
+       .commands = {kApply, kHowToType, kEdit},
        .help = "the keyboard, 1 Spanish or 2 Portuguese: the layout a rewrite is for (needed "
                "when the layout file is not named kbdsp.kbd or kbdpo.kbd), or the one to read "
                "under --drive-c",
@@ -167,7 +172,7 @@ const std::vector<OptionRow>& Options() {
          return std::nullopt;
        }},
       {.name = "--other-version",
-       .commands = {kApply},
+       .commands = {kApply, kEdit},
        .help = "rewrite even when the table does not start where the keyboard's layout has it",
        .details = "This is the reply s to the question deadkeys asks.",
        .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
@@ -302,13 +307,22 @@ std::optional<std::string> ReadCharacter(std::string_view text, char32_t* charac
   return std::nullopt;
 }
 
-// A command that takes --drive-c reads its layout from the file its last operand names or
+// The place among a command's operands of the layout file it reads.
+std::size_t LayoutOperand(const CommandRow& command) {
+  std::vector<std::string_view> operands = OperandWords(command);
+  for (std::size_t i = 0; i < operands.size(); ++i) {
+    if (operands[i].find("FILE.kbd") != std::string_view::npos) return i;
+  }
+  return operands.size();
+}
+
+// A command that takes --drive-c reads its layout from the file its layout operand names or
 // from drive C, as the layout of --keyboard there: one of the two.
 std::optional<std::string> LayoutSourceProblem(const KbdtableOptions& options,
-                                               const CommandRow& command, std::size_t most) {
+                                               const CommandRow& command) {
   if (!TakesOption(OptionNamed("--drive-c"), command.command)) return std::nullopt;
   std::string name(command.name);
-  bool file_named = options.files.size() == most;
+  bool file_named = options.files.size() > LayoutOperand(command);
   std::string keyboards = "--keyboard " + KeyboardsNamed();
   if (file_named && options.drive_c) {
     return name + ": a layout file and --drive-c given; give one of them";
@@ -325,6 +339,37 @@ std::optional<std::string> LayoutSourceProblem(const KbdtableOptions& options,
            "is, so leave --keyboard out";
   }
   return std::nullopt;
+}
+
+// What edit's files cannot be: the configuration given twice or beside --drive-c, a standard
+// stream (the layout is rewritten where it is; standard output is the editor's screen); and
+// the keyboard of a layout named must be told.
+std::optional<std::string> EditProblem(KbdtableOptions& options) {
+  if (options.output && (options.files.size() == 2 || options.drive_c)) {
+    return "edit: the configuration is given twice: " +
+           (options.drive_c ? std::string("--drive-c names it") : options.files[1]) + ", and -o " +
+           *options.output;
+  }
+  for (std::size_t i = 0; i < options.files.size(); ++i) {
+    if (options.files[i] != kStandardStream) continue;
+    return i == 0 ? std::string(
+                        "edit: the layout file is rewritten where it is, so it cannot be "
+                        "standard input (-)")
+                  : std::string(
+                        "edit: standard output is the editor's screen, so the "
+                        "configuration cannot be written there (-)");
+  }
+  if (options.output == kStandardStream) {
+    return "edit: standard output is the editor's screen, so the configuration cannot be "
+           "written there (-)";
+  }
+  if (options.drive_c || options.keyboard) return std::nullopt;
+  if (const KnownLayout* named = KnownLayoutForFileName(options.files[0])) {
+    options.keyboard = named->choice;
+    return std::nullopt;
+  }
+  return "edit: the keyboard cannot be told from the name " + options.files[0] + "; give " +
+         "--keyboard " + KeyboardsNamed();
 }
 
 ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* command,
@@ -365,7 +410,7 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
       return Wrong(name + ": " + *problem);
     }
   }
-  if (std::optional<std::string> problem = LayoutSourceProblem(options, *command, most)) {
+  if (std::optional<std::string> problem = LayoutSourceProblem(options, *command)) {
     return Wrong(*problem);
   }
   if (command->command == kHelp) {
@@ -375,6 +420,9 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
       options.help_topic = topic->command;
       options.files.clear();
     }
+  }
+  if (command->command == kEdit) {
+    if (std::optional<std::string> problem = EditProblem(options)) return Wrong(*problem);
   }
   if (command->command == kApply) {
     const std::string& layout = options.files[1];
@@ -468,8 +516,8 @@ std::string Sentence(std::string_view phrase) {
 }
 
 constexpr std::string_view kAbout =
-    "Shows, exports, checks, prints and applies the dead-key composition tables that deadkeys "
-    "writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).";
+    "Shows, exports, checks, prints, applies and edits the dead-key composition tables that "
+    "deadkeys writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).";
 constexpr std::string_view kStandardStreams =
     "A file named - is standard input where a file is read and standard output where one is "
     "written; a file of that name is ./-.";

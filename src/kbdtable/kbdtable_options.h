@@ -1,5 +1,5 @@
 // The command line of kbdtable: a command (show, export, check, card, encode, apply,
-// how-to-type, help), its operands and options, or a request for help or the version; a wrong
+// how-to-type, edit, help), its operands and options, or a request for help or the version; a wrong
 // command line gives a message instead. One table of the commands and one of the options give
 // the parser, the help texts, the manual page's synopsis and option list and the shell
 // completions.
@@ -24,7 +24,8 @@ enum class KbdtableCommand {
   kCard,
   kEncode,
   kApply,
-  kHowToType
+  kHowToType,
+  kEdit
 };
 
 // How a configuration text is written: the code page's bytes as the program reads them, or
@@ -34,7 +35,7 @@ enum class TextEncoding { kCodePage, kUtf8 };
 struct KbdtableOptions {
   KbdtableCommand command = KbdtableCommand::kHelp;
   std::vector<std::string> files;     // the command's operands, in order
-  std::optional<std::string> output;  // export's, encode's and card's -o
+  std::optional<std::string> output;  // export's, encode's and card's -o; edit's configuration
   std::optional<std::string> title;   // card's --title
   CodePage code_page = CodePage::kWindows1252;
   TextEncoding encoding = TextEncoding::kCodePage;  // export's output, check's input
@@ -44,7 +45,7 @@ struct KbdtableOptions {
   std::optional<std::string> drive_c;
   char32_t character = 0;      // how-to-type's CHAR
   bool dry_run = false;        // apply's --dry-run
-  bool other_version = false;  // apply's --other-version
+  bool other_version = false;  // apply's and edit's --other-version
   // With kHelp: the command whose help is asked for; none for the whole help.
   std::optional<KbdtableCommand> help_topic;
 };

@@ -14,6 +14,8 @@
 #include "kbdtable/kbdtable_options.h"
 #include "kbdtable/rewrite_preview.h"
 #include "kbdtable/table_card.h"
+#include "kbdtable/table_editor.h"
+#include "kbdtable/table_editor_session.h"
 #include "kbdtable/table_export.h"
 #include "kbdtable/table_show.h"
 #include "kbdtable/utf8_draft.h"
@@ -32,6 +34,17 @@ namespace {
 constexpr std::size_t kReadChunk = 64 * 1024;
 
 std::string HostFailure(HostStatus status) { return ErrorMeaning(status); }
+
+// The configuration that belongs beside a layout file: its name with .txt for .kbd, in the
+// extension's case (KBDSP.KBD, KBDSP.TXT).
+std::string ConfigurationBeside(const std::string& layout_path) {
+  std::size_t name = layout_path.find_last_of("/\\") + 1;
+  std::size_t dot = layout_path.rfind('.');
+  if (dot == std::string::npos || dot < name) return layout_path + ".txt";
+  bool upper =
+      dot + 1 < layout_path.size() && layout_path[dot + 1] >= 'A' && layout_path[dot + 1] <= 'Z';
+  return layout_path.substr(0, dot) + (upper ? ".TXT" : ".txt");
+}
 
 class Kbdtable {
  public:
@@ -53,6 +66,8 @@ class Kbdtable {
         return Apply();
       case KbdtableCommand::kHowToType:
         return HowToType();
+      case KbdtableCommand::kEdit:
+        return Edit();
       default:
         return kExitBadOptions;
     }
@@ -136,11 +151,16 @@ class Kbdtable {
   // -o must not name the file being read (input: "layout file", "UTF-8 draft"), even through
   // a link.
   bool OutputSpares(const std::string& path, const std::string& input, const std::string& what) {
-    if (!options_.output || *options_.output == kStandardStream || path == kStandardStream ||
-        !host_.files.SameFile(*options_.output, path)) {
+    return Spares(options_.output, path, input, what);
+  }
+
+  bool Spares(const std::optional<std::string>& output, const std::string& path,
+              const std::string& input, const std::string& what) {
+    if (!output || *output == kStandardStream || path == kStandardStream ||
+        !host_.files.SameFile(*output, path)) {
       return true;
     }
-    Error(*options_.output, "is the " + input + " itself; the " + what + " would overwrite it");
+    Error(*output, "is the " + input + " itself; the " + what + " would overwrite it");
     return false;
   }
 
@@ -218,13 +238,22 @@ class Kbdtable {
     return bytes && Deliver(*bytes) ? kExitDone : kExitFailed;
   }
 
+  // What a write did, and what to tell about it: its failure first, then staging files left
+  // behind and a folder that could not be flushed, each naming its file.
+  struct WriteOutcome {
+    bool written = false;
+    std::vector<std::string> notes;
+  };
+
   // Through a staging file renamed over the target, so a failure leaves no half file; a
-  // device or a pipe (-o /dev/stdout) is written as it is.
-  bool Write(const std::string& path, const std::string& bytes) {
+  // device or a pipe (-o /dev/stdout) is written as it is. Tells nothing itself.
+  WriteOutcome WriteFile(const std::string& path, std::string_view bytes) {
+    WriteOutcome outcome;
     if (std::optional<HostStatus> written = host_.files.WriteToDevice(path, bytes)) {
-      if (*written == kHostOk) return true;
-      Error(path, "cannot write: " + HostFailure(*written));
-      return false;
+      outcome.written = *written == kHostOk;
+      if (!outcome.written)
+        outcome.notes.push_back(path + ": cannot write: " + HostFailure(*written));
+      return outcome;
     }
     HostFiles::Handle handle = 0;
     HostStatus status = host_.files.CreateStaging(path, &handle);
@@ -240,16 +269,22 @@ class Kbdtable {
     }
     if (status != kHostOk) {
       // A new file cannot be missing: what is missing is its folder.
-      Error(path, "cannot write: " + HostFailure(status == kFileNotFound ? kPathNotFound : status));
+      outcome.notes.push_back(path + ": cannot write: " +
+                              HostFailure(status == kFileNotFound ? kPathNotFound : status));
       for (const std::string& leftover : host_.files.TakeLeftovers()) {
-        host_.err << "kbdtable: " << StagingFileLeft(leftover) << "\n";
+        outcome.notes.push_back(StagingFileLeft(leftover));
       }
-      return false;
+      return outcome;
     }
-    if (commit.flushed != kHostOk) {
-      host_.err << "kbdtable: " << FolderNotFlushed(path, commit.flushed) << "\n";
-    }
-    return true;
+    outcome.written = true;
+    if (commit.flushed != kHostOk) outcome.notes.push_back(FolderNotFlushed(path, commit.flushed));
+    return outcome;
+  }
+
+  bool Write(const std::string& path, std::string_view bytes) {
+    WriteOutcome outcome = WriteFile(path, bytes);
+    for (const std::string& note : outcome.notes) host_.err << "kbdtable: " << note << "\n";
+    return outcome.written;
   }
 
   int Check() {
@@ -294,11 +329,11 @@ class Kbdtable {
     return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard, true));
   }
 
-  // The layout file the command reads: the one named, its last operand, or with --drive-c the
-  // layout of --keyboard in that folder, found as deadkeys finds it; none, with the reason
-  // told, when drive C has no such file.
-  std::optional<std::string> LayoutPath() {
-    if (!options_.drive_c) return options_.files.back();
+  // The layout file the command reads: the one named (its operand at `named`), or with
+  // --drive-c the layout of --keyboard in that folder, found as deadkeys finds it; none, with
+  // the reason told, when drive C has no such file.
+  std::optional<std::string> LayoutPath(std::size_t named) {
+    if (!options_.drive_c) return options_.files[named];
     const std::string& drive_c = *options_.drive_c;
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     HostPath found;
@@ -327,7 +362,7 @@ class Kbdtable {
       host_.err << "kbdtable: " << OutsideCodePage(options_.code_page, options_.character) << "\n";
       return kExitFailed;
     }
-    std::optional<std::string> path = LayoutPath();
+    std::optional<std::string> path = LayoutPath(1);
     if (!path) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(*path);
     if (!table) return kExitFailed;
@@ -397,6 +432,141 @@ class Kbdtable {
     host_.out << layout_path << ": " << layout.file_size << " bytes now, "
               << preview.new_image.Length() << " bytes after the rewrite\n";
     return true;
+  }
+
+  // The files edit works on: the layout, and the configuration a save writes, if any.
+  struct EditFiles {
+    std::string layout;
+    std::optional<std::string> configuration;
+  };
+
+  // From the command line, or found on the drive as deadkeys finds them; none, with the
+  // reason told, when the drive has no such layout.
+  std::optional<EditFiles> FilesToEdit(const KnownLayout& keyboard) {
+    std::optional<std::string> layout = LayoutPath(0);
+    if (!layout) return std::nullopt;
+    if (!options_.drive_c) {
+      if (options_.files.size() == 2) return EditFiles{*layout, options_.files[1]};
+      return EditFiles{*layout, options_.output};
+    }
+    // Beside the layout found, so its folder is there; the file is made if it is not.
+    HostPath found;
+    HostStatus status =
+        ResolveDosPath(host_.files, *options_.drive_c, keyboard.config_path, &found);
+    if (status != kHostOk) {
+      Error(found.path, "cannot read: " + HostFailure(status));
+      return std::nullopt;
+    }
+    return EditFiles{*layout, found.path};
+  }
+
+  // The editor: the layout's table as export reads it, on the terminal until the user leaves;
+  // each save writes the configuration as export -o does and then the layout as apply does.
+  int Edit() {
+    const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
+    std::optional<EditFiles> files = FilesToEdit(keyboard);
+    if (!files || !Spares(files->configuration, files->layout, "layout file", "configuration")) {
+      return kExitFailed;
+    }
+    std::optional<CompositionTable> layout = ReadLayout(files->layout);
+    if (!layout) return kExitFailed;
+    std::string configuration_name =
+        files->configuration.value_or(ConfigurationBeside(files->layout));
+    TableEditor::Opened opened = TableEditor::Open(
+        *layout, EditorSetup{options_.code_page, keyboard.choice, configuration_name});
+    if (!opened.editor) {
+      Error(files->layout, "cannot edit: " + opened.refusal);
+      return kExitFailed;
+    }
+    TableEditor& editor = *opened.editor;
+    editor.Note(OpeningNote(*files, *layout, opened, keyboard));
+    std::string why_not = "there is no terminal to edit in";
+    std::unique_ptr<EditorTerminal> terminal;
+    if (host_.open_editor_terminal) terminal = host_.open_editor_terminal(&why_not);
+    if (!terminal) {
+      host_.err << "kbdtable: edit: " << why_not << "\n";
+      return kExitFailed;
+    }
+    std::vector<std::string> notes;  // told once the terminal is back
+    std::optional<std::string> last_save;
+    SaveEdits save = [&](const std::string& configuration) {
+      EditorSave saved = SaveEdited(*files, *layout, keyboard, configuration, notes);
+      if (saved.saved) last_save = saved.message;
+      return saved;
+    };
+    std::string title =
+        files->layout + " (" + keyboard.name + " layout, " + CodePageName(options_.code_page) + ")";
+    EditorEnding ending = RunTableEditor(editor, *terminal, title, save);
+    std::string failure = terminal->ReadFailure();
+    terminal.reset();
+    for (const std::string& note : notes) host_.err << "kbdtable: " << note << "\n";
+    if (ending == EditorEnding::kInputEnded) {
+      host_.err << "kbdtable: edit: the keys could not be read"
+                << (failure.empty() ? "" : ": " + failure)
+                << (editor.Modified() ? "; the changes were not saved" : "") << "\n";
+      return kExitFailed;
+    }
+    if (last_save) host_.out << *last_save << "\n";
+    if (editor.Modified()) host_.out << files->layout << ": left without saving the changes\n";
+    if (!last_save && !editor.Modified()) host_.out << files->layout << ": not changed\n";
+    return kExitDone;
+  }
+
+  // What the user should know before the first key: a save that would be refused, a table
+  // shown in another order than the file's, a configuration that a save would replace.
+  std::string OpeningNote(const EditFiles& files, const CompositionTable& layout,
+                          const TableEditor::Opened& opened, const KnownLayout& keyboard) {
+    RewritePreview preview =
+        PreviewRewrite(layout, opened.editor->Configuration(), keyboard, options_.other_version);
+    if (!preview.accepted) return "Ctrl-S will be refused: " + preview.refusal;
+    if (!opened.differences.empty()) {
+      std::size_t more = opened.differences.size() - 1;
+      return "Shown as deadkeys writes it: " + opened.differences.front() +
+             (more ? " (and " + std::to_string(more) + " more)" : "");
+    }
+    if (files.configuration) {
+      std::optional<std::string> old = ReadIfPresent(*files.configuration);
+      if (old && *old != opened.editor->Configuration()) {
+        return *files.configuration + " holds another table than the layout; Ctrl-S replaces it";
+      }
+    }
+    return "";
+  }
+
+  // The file's bytes; none, without a word, when there is no such file.
+  std::optional<std::string> ReadIfPresent(const std::string& path) {
+    HostFiles::Handle handle = 0;
+    if (host_.files.OpenRead(path, &handle) != kHostOk) return std::nullopt;
+    host_.files.Close(handle);
+    return ReadConfiguration(path);
+  }
+
+  // A save: the rewrite planned from the configuration first, so that a refusal writes
+  // nothing; then the configuration, then the layout, each through the safe write.
+  EditorSave SaveEdited(const EditFiles& files, CompositionTable& layout,
+                        const KnownLayout& keyboard, const std::string& configuration,
+                        std::vector<std::string>& notes) {
+    RewritePreview preview =
+        PreviewRewrite(layout, configuration, keyboard, options_.other_version);
+    if (!preview.accepted) return {false, "Not saved: " + preview.refusal};
+    if (files.configuration) {
+      WriteOutcome written = WriteFile(*files.configuration, configuration);
+      notes.insert(notes.end(), written.notes.begin(), written.notes.end());
+      if (!written.written) return {false, "Not saved: " + written.notes.front()};
+    }
+    WriteOutcome written = WriteFile(files.layout, preview.new_image.View());
+    notes.insert(notes.end(), written.notes.begin(), written.notes.end());
+    if (!written.written) {
+      std::string done = files.configuration ? *files.configuration + " is written, but " : "";
+      return {false, "Not saved: " + done + written.notes.front()};
+    }
+    layout = DecodeCompositionTable(preview.new_image.View());
+    std::string message = files.layout + ": saved (" + std::to_string(layout.entry_count) +
+                          " entries, " + std::to_string(preview.new_image.Length()) + " bytes)";
+    if (files.configuration) return {true, message + " with " + *files.configuration};
+    return {true, message + "; no configuration written (give " +
+                      ConfigurationBeside(files.layout) +
+                      " after the layout, or -o, to write one)"};
   }
 
   const KbdtableOptions& options_;

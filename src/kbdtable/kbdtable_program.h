@@ -4,11 +4,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "services/host/editor_terminal.h"
 #include "services/host/host_files.h"
 
 namespace deadkeys {
@@ -21,6 +24,10 @@ struct KbdtableHost {
   // SOURCE_DATE_EPOCH is set, whose value then dates the page so it can be made again alike.
   std::int64_t now = 0;
   std::optional<std::string> source_date_epoch = std::nullopt;
+  // The terminal `edit` takes for its screen and keys; none (and why, in `why_not`) where
+  // there is no terminal to take.
+  std::function<std::unique_ptr<EditorTerminal>(std::string* why_not)> open_editor_terminal =
+      nullptr;
 };
 
 // arguments holds what follows the program name.

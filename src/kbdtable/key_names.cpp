@@ -2,6 +2,10 @@
 
 namespace deadkeys {
 
+std::string BaseKeyShown(CodePage code_page, unsigned char base) {
+  return base == ' ' ? std::string(kSpaceKeyName) : ShowByte(code_page, base);
+}
+
 std::optional<std::string> AccentName(CodePage code_page, unsigned char dead_key) {
   switch (CodePageCharacter(code_page, dead_key).value_or(0)) {
     case U'\u00B4':

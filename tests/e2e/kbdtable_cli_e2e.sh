@@ -10,11 +10,14 @@ grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures
 expect "version" 0 "$KBDTABLE_BIN" --version
 same "version text" "$tmp/out" "kbdtable 1.0.0"
 expect "no command" 2 "$KBDTABLE_BIN"
-same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode, apply or how-to-type)
+same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode, apply, how-to-type or edit)
 Try 'kbdtable --help'."
 expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
 expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"
 same "missing file message" "$tmp/err" "kbdtable: $tmp/none.kbd: cannot read: file not found"
+
+expect "edit without a terminal" 1 bash -c "'$KBDTABLE_BIN' edit '$system/KBDSP.KBD' </dev/null"
+same "edit without a terminal message" "$tmp/err" "kbdtable: edit: standard input is not a terminal; the editor reads its keys there"
 
 expect "check of the sample" 0 "$KBDTABLE_BIN" check "$system/KBDSP.TXT"
 same "check of the sample says so" "$tmp/out" "$system/KBDSP.TXT: no problems found (55 entries)"

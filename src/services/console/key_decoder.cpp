@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "services/text/cp437.h"
-#include "services/text/utf8.h"
 
 namespace deadkeys {
 
@@ -15,56 +14,30 @@ constexpr std::uint8_t kCarriageReturn = 0x0D;
 constexpr std::uint8_t kEscape = 0x1B;
 constexpr std::uint8_t kDelete = 0x7F;
 
-bool IsCsiParameterOrIntermediate(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x3F; }
-bool IsCsiFinal(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-
 }  // namespace
 
 void KeyDecoder::Feed(std::string_view bytes) {
-  if (ended_) return;
+  if (Ended()) return;
   for (char c : bytes) {
     auto byte = static_cast<std::uint8_t>(c);
     if (source_ == Source::kPipe) {
       FeedPipeByte(byte);
     } else {
-      FeedTerminalByte(byte);
+      parser_.Feed(byte, *this);
     }
   }
 }
 
-void KeyDecoder::NoMoreBytesWithinWait() {
-  switch (state_) {
-    case State::kGround:
-      return;
-    case State::kEscape:
-      Push(Key::kEraseAll);
-      state_ = State::kGround;
-      return;
-    default:
-      AbandonSequence();
-      return;
-  }
-}
+void KeyDecoder::NoMoreBytesWithinWait() { parser_.NoMoreBytesWithinWait(*this); }
 
 void KeyDecoder::EndOfInput() { End(Key::kEndOfInput); }
 
 void KeyDecoder::ReadFailed() { End(Key::kReadFailed); }
 
 void KeyDecoder::End(Key::Kind kind) {
-  if (ended_) return;
+  if (Ended()) return;
   NoMoreBytesWithinWait();
-  ended_ = true;
-  end_ = kind;
-}
-
-Key KeyDecoder::TakeKey() {
-  if (next_key_ == keys_.size()) return Key{end_, 0};
-  Key key = keys_[next_key_++];
-  if (next_key_ == keys_.size()) {
-    keys_.clear();
-    next_key_ = 0;
-  }
-  return key;
+  keys_.End(Key{kind, 0});
 }
 
 void KeyDecoder::FeedPipeByte(std::uint8_t byte) {
@@ -82,88 +55,50 @@ void KeyDecoder::FeedPipeByte(std::uint8_t byte) {
   }
 }
 
-void KeyDecoder::FeedTerminalByte(std::uint8_t byte) {
-  switch (state_) {
-    case State::kGround:
-      FeedGround(byte);
+void KeyDecoder::Take(const InputUnit& unit) {
+  switch (unit.kind) {
+    case InputUnit::kByte:
+      if (unit.byte == kCarriageReturn) {
+        // Enter alone ends a reply; Ctrl-J (a line feed) is stored like any other control key.
+        Push(Key::kEnter);
+      } else if (unit.byte == kBackspace || unit.byte == kDelete) {
+        Push(Key::kEraseLast);
+      } else {
+        Push(Key::kByte, unit.byte);
+      }
       return;
-    case State::kEscape:
-      FeedEscape(byte);
+    case InputUnit::kEscape:
+      Push(Key::kEraseAll);
       return;
-    case State::kCsi:
-      FeedCsi(byte);
+    case InputUnit::kCsi:
+      if (unit.byte == 'R' && TookCursorReport(unit)) return;
+      Push(unit.parameter_length == 0 && unit.byte == 'D' ? Key::kEraseLast : Key::kByte, 0);
       return;
-    case State::kLinuxFunctionKey:  // the Linux console's F1-F5: ESC [ [ and a letter
-    case State::kSs3:
-      FeedLastByte(byte);
+    case InputUnit::kSs3:
+      Push(unit.byte == 'D' ? Key::kEraseLast : Key::kByte, 0);
       return;
-    case State::kUtf8:
-      FeedUtf8(byte);
-      return;
-  }
-}
-
-void KeyDecoder::FeedGround(std::uint8_t byte) {
-  if (byte == kEscape) {
-    state_ = State::kEscape;
-  } else if (byte == kCarriageReturn) {
-    // Enter alone ends a reply; Ctrl-J (a line feed) is stored like any other control key.
-    Push(Key::kEnter);
-  } else if (byte == kBackspace || byte == kDelete) {
-    Push(Key::kEraseLast);
-  } else if (byte < 0x80) {
-    Push(Key::kByte, byte);
-  } else {
-    StartUtf8(byte, false);
-  }
-}
-
-void KeyDecoder::FeedEscape(std::uint8_t byte) {
-  state_ = State::kGround;
-  if (byte == '[') {
-    state_ = State::kCsi;
-    csi_length_ = 0;
-  } else if (byte == 'O') {
-    state_ = State::kSs3;
-  } else if (byte == kEscape) {
-    // Esc pressed twice in a row: the first one is a key of its own.
-    Push(Key::kEraseAll);
-    state_ = State::kEscape;
-  } else if (byte >= 0x80) {
-    StartUtf8(byte, true);
-  } else {
-    Push(Key::kByte, 0);  // Alt with a key
-  }
-}
-
-void KeyDecoder::FeedCsi(std::uint8_t byte) {
-  if (csi_length_ == 0 && byte == '[') {
-    state_ = State::kLinuxFunctionKey;
-  } else if (IsCsiParameterOrIntermediate(byte)) {
-    if (static_cast<std::size_t>(csi_length_) < csi_parameters_.size()) {
-      csi_parameters_[static_cast<std::size_t>(csi_length_)] = static_cast<char>(byte);
-    }
-    ++csi_length_;
-  } else if (IsCsiFinal(byte)) {
-    if (byte == 'R' && TookCursorReport()) {
-      state_ = State::kGround;
+    case InputUnit::kCharacter: {
+      // Alt with a non-ASCII character is one extended key, as is a character the code page
+      // lacks.
+      std::optional<unsigned char> byte;
+      if (unit.valid && !unit.after_escape) byte = Cp437Byte(unit.character);
+      Push(Key::kByte, byte.value_or(0));
       return;
     }
-    bool plain_left_arrow = csi_length_ == 0 && byte == 'D';
-    Push(plain_left_arrow ? Key::kEraseLast : Key::kByte, 0);
-    state_ = State::kGround;
-  } else {
-    // A byte no sequence may hold ends it; the byte is a key of its own.
-    AbandonSequence();
-    FeedTerminalByte(byte);
+    case InputUnit::kLinuxKey:
+    case InputUnit::kAlt:
+    case InputUnit::kBroken:
+      Push(Key::kByte, 0);  // an extended key
+      return;
   }
 }
 
-bool KeyDecoder::TookCursorReport() {
-  if (!expecting_report_ || static_cast<std::size_t>(csi_length_) > csi_parameters_.size()) {
+bool KeyDecoder::TookCursorReport(const InputUnit& unit) {
+  if (!expecting_report_ ||
+      static_cast<std::size_t>(unit.parameter_length) > unit.parameters.size()) {
     return false;
   }
-  std::string_view parameters(csi_parameters_.data(), static_cast<std::size_t>(csi_length_));
+  std::string_view parameters = unit.parameters;
   std::size_t separator = parameters.find(';');
   if (separator == std::string_view::npos) return false;
   auto number = [](std::string_view digits) {
@@ -181,54 +116,5 @@ bool KeyDecoder::TookCursorReport() {
   expecting_report_ = false;
   return true;
 }
-
-void KeyDecoder::FeedLastByte(std::uint8_t byte) {
-  if (byte < 0x20 || byte > 0x7E) {
-    AbandonSequence();
-    FeedTerminalByte(byte);
-    return;
-  }
-  bool left_arrow = state_ == State::kSs3 && byte == 'D';
-  Push(left_arrow ? Key::kEraseLast : Key::kByte, 0);
-  state_ = State::kGround;
-}
-
-void KeyDecoder::StartUtf8(std::uint8_t lead, bool after_escape) {
-  utf8_after_escape_ = after_escape;
-  std::optional<Utf8Start> start = Utf8StartOf(lead);
-  if (!start) {
-    Push(Key::kByte, 0);  // a stray continuation byte or a lead no character has
-    return;
-  }
-  utf8_missing_ = start->continuation_bytes;
-  utf8_code_ = start->bits;
-  utf8_minimum_ = start->lowest;
-  state_ = State::kUtf8;
-}
-
-void KeyDecoder::FeedUtf8(std::uint8_t byte) {
-  if (!IsUtf8Continuation(byte)) {
-    AbandonSequence();
-    FeedTerminalByte(byte);
-    return;
-  }
-  utf8_code_ = (utf8_code_ << 6) | (byte & 0x3F);
-  if (--utf8_missing_ == 0) FinishUtf8();
-}
-
-void KeyDecoder::FinishUtf8() {
-  state_ = State::kGround;
-  bool valid = IsUtf8Character(utf8_code_, utf8_minimum_);
-  std::optional<unsigned char> byte;
-  if (valid && !utf8_after_escape_) byte = Cp437Byte(utf8_code_);
-  Push(Key::kByte, byte.value_or(0));
-}
-
-void KeyDecoder::AbandonSequence() {
-  Push(Key::kByte, 0);
-  state_ = State::kGround;
-}
-
-void KeyDecoder::Push(Key::Kind kind, std::uint8_t byte) { keys_.push_back(Key{kind, byte}); }
 
 }  // namespace deadkeys

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "services/host/display.h"
+#include "services/host/editor_terminal.h"
 #include "services/host/host_files.h"
 #include "services/host/keyboard.h"
 #include "services/host/timer.h"
@@ -28,5 +30,9 @@ class ConsoleSession {
 
 std::unique_ptr<ConsoleSession> MakeConsoleSession();
 std::unique_ptr<HostFiles> MakeHostFiles();
+// The terminal of the standard input and output for a full-screen editor, taken when it is
+// made; none, and why in `why_not`, when they are not one. Only one may exist at a time, and
+// never beside a console session.
+std::unique_ptr<EditorTerminal> MakeEditorTerminal(std::string* why_not);
 
 }  // namespace deadkeys

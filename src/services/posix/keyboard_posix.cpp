@@ -14,12 +14,12 @@ namespace {
 constexpr std::size_t kChunkSize = 4096;
 }  // namespace
 
-PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize,
-                             std::function<void(bool waiting)> waiting,
-                             std::function<void()> terminal_gone)
+PosixKeyReader::PosixKeyReader(int fd, bool is_terminal, KeyInputDecoder& decoder,
+                               ResizeWatch resize, std::function<void(bool waiting)> waiting,
+                               std::function<void()> terminal_gone)
     : fd_(fd),
-      is_terminal_(source == KeyDecoder::Source::kTerminal),
-      decoder_(source),
+      is_terminal_(is_terminal),
+      decoder_(decoder),
       resize_(std::move(resize)),
       waiting_(std::move(waiting)),
       terminal_gone_(std::move(terminal_gone)) {
@@ -28,7 +28,7 @@ PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resi
   if (flags != -1 && (flags & O_ACCMODE) == O_WRONLY) Fail("it is open for writing only");
 }
 
-Key PosixKeyboard::ReadKey() {
+void PosixKeyReader::WaitForKey() {
   while (!decoder_.HasKey()) {
     bool short_wait = decoder_.AwaitsMoreBytes();
     Wait wait = WaitForInput(short_wait ? static_cast<int>(kSequenceWait.count()) : 0);
@@ -49,10 +49,9 @@ Key PosixKeyboard::ReadKey() {
     }
   }
   SetWaiting(false);
-  return decoder_.TakeKey();
 }
 
-PosixKeyboard::Wait PosixKeyboard::WaitForInput(int timeout_ms) {
+PosixKeyReader::Wait PosixKeyReader::WaitForInput(int timeout_ms) {
   // On this host the resize wake is the read end of a pipe.
   int wake_fd = static_cast<int>(resize_.wake);
   pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd, POLLIN, 0}};
@@ -66,25 +65,7 @@ PosixKeyboard::Wait PosixKeyboard::WaitForInput(int timeout_ms) {
   return Wait::kInput;  // readable, hung up or broken: the read tells which
 }
 
-std::optional<CursorReport> PosixKeyboard::AwaitCursorReport(std::chrono::milliseconds within) {
-  using Clock = std::chrono::steady_clock;
-  decoder_.ExpectCursorReport();
-  Clock::time_point deadline = Clock::now() + within;
-  while (!decoder_.HasCursorReport() && !decoder_.Ended()) {
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
-    Wait wait = WaitForInput(static_cast<int>(left.count()));
-    if (wait == Wait::kTimedOut) break;
-    if (wait == Wait::kResized) {
-      resize_.HandlePending();
-    } else {
-      ReadChunk();
-    }
-  }
-  return decoder_.TakeCursorReport();
-}
-
-void PosixKeyboard::ReadChunk() {
+void PosixKeyReader::ReadChunk() {
   char buffer[kChunkSize];
   ssize_t got = read(fd_, buffer, sizeof buffer);
   if (got > 0) {
@@ -104,15 +85,45 @@ void PosixKeyboard::ReadChunk() {
   }
 }
 
-void PosixKeyboard::Fail(std::string why) {
+void PosixKeyReader::Fail(std::string why) {
   read_failure_ = std::move(why);
   decoder_.ReadFailed();
 }
 
-void PosixKeyboard::SetWaiting(bool waiting) {
+void PosixKeyReader::SetWaiting(bool waiting) {
   if (waiting == waiting_shown_) return;
   waiting_shown_ = waiting;
   if (waiting_) waiting_(waiting);
+}
+
+PosixKeyboard::PosixKeyboard(int fd, KeyDecoder::Source source, ResizeWatch resize,
+                             std::function<void(bool waiting)> waiting,
+                             std::function<void()> terminal_gone)
+    : decoder_(source),
+      reader_(fd, source == KeyDecoder::Source::kTerminal, decoder_, std::move(resize),
+              std::move(waiting), std::move(terminal_gone)) {}
+
+Key PosixKeyboard::ReadKey() {
+  reader_.WaitForKey();
+  return decoder_.TakeKey();
+}
+
+std::optional<CursorReport> PosixKeyboard::AwaitCursorReport(std::chrono::milliseconds within) {
+  using Clock = std::chrono::steady_clock;
+  decoder_.ExpectCursorReport();
+  Clock::time_point deadline = Clock::now() + within;
+  while (!decoder_.HasCursorReport() && !decoder_.Ended()) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    PosixKeyReader::Wait wait = reader_.WaitForInput(static_cast<int>(left.count()));
+    if (wait == PosixKeyReader::Wait::kTimedOut) break;
+    if (wait == PosixKeyReader::Wait::kResized) {
+      reader_.HandleResize();
+    } else {
+      reader_.ReadChunk();
+    }
+  }
+  return decoder_.TakeCursorReport();
 }
 
 }  // namespace deadkeys

@@ -15,6 +15,7 @@ HANDLE input_handle = nullptr;
 HANDLE output_handle = nullptr;
 HANDLE grid_buffer = nullptr;
 DWORD input_mode = 0;
+bool report_window_events = false;
 std::atomic<bool> input_taken{false};
 std::atomic<bool> buffer_shown{false};
 
@@ -28,9 +29,10 @@ void UndoInput() {
 
 }  // namespace
 
-ConsoleState::ConsoleState(void* input, void* output) {
+ConsoleState::ConsoleState(void* input, void* output, bool window_events) {
   input_handle = input;
   output_handle = output;
+  report_window_events = window_events;
   InstallControlHandler();
   SetControlRestore(&ConsoleState::RestoreInEmergency);
 }
@@ -58,10 +60,10 @@ void ConsoleState::Apply(std::initializer_list<TerminalChange> changes) {
         // Keys one by one, unechoed, Ctrl-C among them.
         if (input_taken || !GetConsoleMode(input_handle, &mode)) break;
         input_mode = mode;  // recorded before it is marked taken, which the handler reads first
-        if (SetConsoleMode(input_handle,
-                           mode & ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT |
-                                                      ENABLE_ECHO_INPUT | ENABLE_MOUSE_INPUT |
-                                                      ENABLE_WINDOW_INPUT))) {
+        mode &= ~static_cast<DWORD>(ENABLE_PROCESSED_INPUT | ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                    ENABLE_MOUSE_INPUT | ENABLE_WINDOW_INPUT);
+        if (report_window_events) mode |= ENABLE_WINDOW_INPUT;
+        if (SetConsoleMode(input_handle, mode)) {
           input_taken = true;
         }
         break;

@@ -12,8 +12,10 @@ namespace deadkeys {
 // colours belong to the grid's own buffer and go with it.
 class ConsoleState : public TerminalState {
  public:
-  // The console's input and its own screen buffer (the standard handles).
-  ConsoleState(void* input, void* output);
+  // The console's input and its own screen buffer (the standard handles). With
+  // `window_events` raw input also reports changes of the buffer's size, which a display that
+  // fills the window redraws on.
+  ConsoleState(void* input, void* output, bool window_events = false);
   bool InputIsConsole() const;
   // Gives back whatever is still changed.
   ~ConsoleState() override;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "services/console/key_decoder.h"
+#include "services/host/editor_terminal.h"
 #include "services/host/keyboard.h"
 
 namespace deadkeys {
@@ -16,6 +17,36 @@ namespace deadkeys {
 // (Shift, Ctrl, Alt and the locks on their own). `character` is the UTF-16 unit the event
 // carries (0 for none), already joined with its high surrogate when it was a pair.
 std::optional<Key> KeyOfConsoleEvent(unsigned virtual_key, char32_t character);
+
+// The editor's key for a key-down event; nothing for keys that type nothing, as above.
+std::optional<EditorKey> EditorKeyOfConsoleEvent(unsigned virtual_key, char32_t character,
+                                                 unsigned long control_state);
+
+// One key pressed, as the console's events give it: the virtual key (0 for a character typed as
+// an Alt code on the numeric pad), the character (0 for none, a surrogate pair joined) and the
+// state of Shift, Ctrl and Alt.
+struct ConsoleKeyPress {
+  unsigned virtual_key = 0;
+  char32_t character = 0;
+  unsigned long control_state = 0;
+};
+
+// The console's input events as key presses: key-downs once for each repeat, the digits of an
+// Alt code skipped until its character comes with the release of Alt, the two halves of a
+// surrogate pair joined; a change of the buffer's size is told apart, other events skipped.
+class ConsoleEventReader {
+ public:
+  explicit ConsoleEventReader(void* input) : input_(input) {}
+  // Waits for events (telling `before_waiting` first, when none are there yet) and hands out
+  // what came; false when they could not be read (GetLastError says why).
+  bool Read(const std::function<void()>& before_waiting,
+            const std::function<void(const ConsoleKeyPress&)>& press,
+            const std::function<void()>& resized);
+
+ private:
+  void* input_;
+  char32_t high_surrogate_ = 0;
+};
 
 // The console's own input: processed input off (so Ctrl-C is a key), key events read as they
 // come, keys typed before a prompt kept.
@@ -27,17 +58,29 @@ class ConsoleKeyboard : public Keyboard {
   std::string ReadFailure() const override { return read_failure_; }
 
  private:
-  // Waits for events and turns them into keys; false when they could not be read.
-  bool ReadEvents();
   void SetWaiting(bool waiting);
 
-  void* input_;
+  ConsoleEventReader events_;
   std::function<void(bool)> waiting_;
   bool waiting_shown_ = false;
   bool failed_ = false;
   std::string read_failure_;
-  char32_t high_surrogate_ = 0;
   std::deque<Key> keys_;
+};
+
+// The editor's keys from the console's own input (its mode set by the console's owner); a
+// change of the buffer's size comes as kResized.
+class ConsoleEditorKeyboard {
+ public:
+  explicit ConsoleEditorKeyboard(void* input) : events_(input) {}
+  EditorKey ReadKey();
+  std::string ReadFailure() const { return read_failure_; }
+
+ private:
+  ConsoleEventReader events_;
+  bool failed_ = false;
+  std::string read_failure_;
+  std::deque<EditorKey> keys_;
 };
 
 // A redirected standard input (a pipe or a file): its bytes, one key each.
