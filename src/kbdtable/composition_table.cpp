@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/utf8_look.h"
 #include "layout/layout_image.h"
 
 namespace deadkeys {
@@ -54,6 +55,14 @@ void DecodeEntries(CompositionTable& table) {
     entry.base = pair[1];
     if (index < table.entry_count) entry.result = result[index];
     table.entries.push_back(entry);
+  }
+  // The results as a configuration saved as UTF-8 leaves them, by the rule check reads
+  // configuration lines with.
+  std::string_view results(reinterpret_cast<const char*>(result),
+                           static_cast<std::size_t>(std::min(pairs, table.entry_count)));
+  if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(results)) {
+    table.problems.push_back(
+        {TableProblemKind::kUtf8Results, sequence->position, sequence->length});
   }
   // The keyboard takes the first entry for a dead key and a base; later ones are dead.
   // The first entry's number for each group and base, 0 for none yet: one flat block on the
