@@ -62,7 +62,7 @@ std::string EncodeHint(const RunEnding& ending, const DraftMarks& marks) {
 }
 
 // What to do about a configuration at fault.
-std::string CheckHint(const RunEnding& ending) {
+std::string ConfigurationHint(const RunEnding& ending) {
   if (std::optional<DraftMarks> marks = DraftLook(ending)) return EncodeHint(ending, *marks);
   return "kbdtable check " + ConfigPath(ending);
 }
@@ -170,7 +170,7 @@ std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   // how the file fell short, as the plan's refusal would.
   RewriteRefusal refusal = RewriteRefusal::TooFewLines(ShortfallOf(
       std::vector<std::string_view>(file.lines.begin(), file.lines.end()), file.end_of_file_mark));
-  return Explanation{Refusal(ending, DescribeRefusal(refusal)), CheckHint(ending),
+  return Explanation{Refusal(ending, DescribeRefusal(refusal)), ConfigurationHint(ending),
                      LongLineFirst(ending, refusal)};
 }
 
@@ -214,7 +214,7 @@ Explanation Refused(const RunEnding& ending) {
       return {cause + "; the update was not confirmed", show};
     default:
       if (!words.configuration) return {cause, show};
-      return {cause, CheckHint(ending), LongLineFirst(ending, refusal)};
+      return {cause, ConfigurationHint(ending), LongLineFirst(ending, refusal)};
   }
 }
 
