@@ -96,6 +96,21 @@ TEST(CompositionTableTest, APairOfAnotherDeadKeyIsReported) {
   EXPECT_EQ(table.problems[0].entry, 3);
 }
 
+// Each dead key's results are what a result line gave; read as UTF-8 there, they are reported.
+TEST(CompositionTableTest, ResultsThatReadAsUtf8AreReportedWhereTheyStart) {
+  // C3 A8 ('è' in UTF-8) as the acute key's A and space entries.
+  CompositionTable table = DecodeCompositionTable(LayoutFile(kPairs, "\xE1\xE9\xC3\xA8`^\xA8~"));
+  EXPECT_EQ(Kinds(table), (std::vector{TableProblemKind::kUtf8Results}));
+  EXPECT_EQ(table.problems[0].entry, 3);
+  EXPECT_EQ(table.problems[0].value, 2);
+  // Bytes of two dead keys' results come from two lines; a lead byte as the last result starts
+  // no sequence.
+  EXPECT_TRUE(
+      DecodeCompositionTable(LayoutFile(kPairs, "\xE1\xE9\xC1\xC3\xA8^\xA8~")).problems.empty());
+  EXPECT_TRUE(
+      DecodeCompositionTable(LayoutFile(kPairs, "\xE1\xE9\xC1\xB4`^\xA8\xC3")).problems.empty());
+}
+
 TEST(CompositionTableTest, AFileWithoutSignatureIsStillDecoded) {
   std::string file = LayoutFile(kPairs, kResults);
   file[0] = 'M';

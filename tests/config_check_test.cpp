@@ -170,11 +170,57 @@ INSTANTIATE_TEST_SUITE_P(
                          {"f.txt:3: the line has more than 2550 bytes; a line holds at most 254 "
                           "(the reader cuts it after 255), so deadkeys reads the rest of its ten "
                           "lines from this one and nothing after it"}},
+        // One cause, said once: an editor stripped the blank that ends each base line.
+        BadConfiguration{
+            "NoBaseLineHasItsBlank",
+            Lines({"ae", "\xE1\xE9\xB4", "a", "\xE0`", "a", "\xE2^", "a", "\xE4\xA8", "", "\xF1~"}),
+            {"f.txt:1: no base line has a blank to end its base characters: an "
+             "editor probably stripped the trailing blanks; put one back at the end "
+             "of each base line, and keep them by turning off the editor's removal "
+             "of trailing whitespace for this file (in .editorconfig: "
+             "trim_trailing_whitespace = false)"}},
         BadConfiguration{"LongLine",
                          GoodWith(1, "ae " + std::string(297, 'x')),
                          {"f.txt:1: the line has 300 bytes; a line holds at most 254 (the "
                           "reader cuts it after 255)"}}),
     [](const ::testing::TestParamInfo<BadConfiguration>& info) { return info.param.name; });
+
+// The verdict: what the file is rejected for (the first error's line), and what check only
+// warns about, written as it stands.
+struct Verdict {
+  const char* name;
+  std::string text;
+  int rejected_line;  // 0: only warnings
+};
+
+class VerdictTest : public ::testing::TestWithParam<Verdict> {};
+
+TEST_P(VerdictTest, RejectsWhatWouldNotBeWrittenAsTheFileSays) {
+  std::vector<CheckMessage> messages =
+      CheckConfigurationFile(GetParam().text, CodePage::kWindows1252);
+  const CheckMessage* error = FirstError(messages);
+  EXPECT_EQ(error ? error->line : 0, GetParam().rejected_line);
+  if (GetParam().rejected_line == 0) {
+    EXPECT_FALSE(messages.empty()) << "it warns";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Configurations, VerdictTest,
+    ::testing::Values(Verdict{"RepeatedBase",
+                              Lines({"aa ", "\xE1\xE0\xB4", "a ", "\xE0`", "a ", "\xE2^", "a ",
+                                     "\xE4\xA8", "n ", "\xF1~"}),
+                              0},
+                      Verdict{"ResultLineTooLong", GoodWith(2, "\xE1\xE9\xB4xyz"), 0},
+                      Verdict{"ZeroAfterTheBlankOfALaterGroup", GoodWith(10, std::string("\0~", 2)),
+                              0},
+                      Verdict{"EndOfFileMarkAfterTheLastResult", GoodWith(10, "\xF1~\x1A"), 0},
+                      Verdict{"Utf8", GoodWith(4, "\xC3\xA0`"), 4},
+                      Verdict{"LongLine", GoodWith(3, "a " + std::string(260, 'x')), 3},
+                      Verdict{"NoBlank", GoodWith(5, "a"), 5},
+                      Verdict{"ShortResults", GoodWith(6, "\xE2"), 6},
+                      Verdict{"NineLines", Lines({kGoodLines.begin(), kGoodLines.end() - 1}), 9}),
+    [](const ::testing::TestParamInfo<Verdict>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace deadkeys

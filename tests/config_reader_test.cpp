@@ -57,11 +57,17 @@ TEST(ConfigReaderTest, ATextAndAFileReadAlike) {
       {"0x1A at the start of the last line",
        Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}) + "\x1A",
        false,
-       {9, true}},
-      {"0x1A inside the third line", Lines({"a ", "1 ", "i\x1A ", "3 ", "o "}), false, {3, true}},
-      {"nine lines", Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}), false, {9}},
-      {"line feeds alone", "a \n1 \ni \n3 \no \n4 \nu \n5 \nn \n6 \n", false, {1, false, true}},
-      {"empty", "", false, {0}},
+       {9, true, false, {}}},
+      {"0x1A inside the third line",
+       Lines({"a ", "1 ", "i\x1A ", "3 ", "o "}),
+       false,
+       {3, true, false, {}}},
+      {"nine lines",
+       Lines({"a ", "1 ", "i ", "3 ", "o ", "4 ", "u ", "5 ", "n "}),
+       false,
+       {9, false, false, {}}},
+      {"line feeds alone", "a \n1 \ni \n3 \no \n4 \nu \n5 \nn \n6 \n", false, {1, false, true, {}}},
+      {"empty", "", false, {0, false, false, {}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -79,7 +85,48 @@ TEST(ConfigReaderTest, ATextAndAFileReadAlike) {
     EXPECT_EQ(parsed->base_lines, read->base_lines);
     EXPECT_EQ(parsed->result_string, read->result_string);
     EXPECT_EQ(parsed->result_counts, read->result_counts);
+    EXPECT_EQ(parsed->long_line, read->long_line);
   }
+}
+
+// A line the reader cuts at 255 bytes goes on as the next lines it reads: its number and length
+// are told from them, as far as they reach.
+TEST(ConfigReaderTest, TheFirstLineOverTheLimitIsFoundInTheLinesRead) {
+  const std::string cut(255, 'x');
+  struct Case {
+    const char* what;
+    std::vector<std::string_view> read;
+    bool file_ended;
+    std::optional<LongLine> long_line;
+    std::vector<std::string> joined;
+  } cases[] = {
+      {"none", {"a ", "1"}, false, std::nullopt, {"a ", "1"}},
+      {"one of 300 bytes",
+       {"a ", cut, "yz", "b "},
+       false,
+       LongLine{2, 257, true},
+       {"a ", cut + "yz", "b "}},
+      {"exactly 255: the return ends an empty line",
+       {cut, ""},
+       false,
+       LongLine{1, 255, true},
+       {cut}},
+      {"the reading stops inside it",
+       {"a ", cut, cut},
+       false,
+       LongLine{2, 510, false},
+       {"a ", cut + cut}},
+      {"the file ends with it", {"a ", cut}, true, LongLine{2, 255, true}, {"a ", cut}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(FirstLongLine(c.read, c.file_ended), c.long_line);
+    EXPECT_EQ(JoinCutLines(c.read), c.joined);
+  }
+  ConfigurationRead short_file = ParseConfiguration(Lines({"a " + cut, "1 "}));
+  ASSERT_FALSE(short_file.configuration);
+  EXPECT_EQ(short_file.shortfall.lines_found, 3);
+  EXPECT_EQ(short_file.shortfall.long_line, (LongLine{1, 257, true}));
 }
 
 }  // namespace

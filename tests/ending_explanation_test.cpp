@@ -101,29 +101,77 @@ TEST_F(EndingExplanationTest, AReplyThatCannotBeReadIsAnErrorNotAReply) {
   }
 }
 
-TEST_F(EndingExplanationTest, AConfigurationThatLooksLikeUtf8IsWrittenWithAWarning) {
-  const std::string layout = MakeLayout(435);
-  std::string utf8 = ConfigText({"aeiou ", "\xC3\xA1\xE9\xED\xF3\xFA\xB4", "aeiou ", "123456",
-                                 "aeiou ", "123456", "aeiou ", "123456", "ao ", "123"});
-  drive.Put(kSpanishLayout, layout);
-  drive.Put(kSpanishConfig, utf8);
-  EXPECT_EQ(Run("1\r"), 0);
-  EXPECT_NE(drive.Read(kSpanishLayout), layout) << "written as the bytes stand";
-  EXPECT_TRUE(LastingRows().empty());
-  EXPECT_EQ(ExplainEnding(ending),
-            WithDrive({"deadkeys: warning: {C}/WINDOWS/SYSTEM/KBDSP.TXT line 2: the line looks "
-                       "like UTF-8 ('á' as C3 A1 at position 1); its bytes were written as they "
-                       "stand",
-                       "hint: save the file as Windows-1252 (ANSI), the layout's 8-bit code "
-                       "page, not as UTF-8"}));
+const std::string kUpdated =
+    "deadkeys: {C}/WINDOWS/SYSTEM/KBDSP.KBD: updated from {C}/WINDOWS/SYSTEM/KBDSP.TXT for the "
+    "Spanish layout, ";
 
+TEST_F(EndingExplanationTest, ACompletedUpdateSaysWhatItWroteAndNothingElse) {
+  drive.Put(kSpanishLayout, MakeLayout(435));
   drive.Put(kSpanishConfig, CommonConfig());
   EXPECT_EQ(Run("1\r"), 0);
-  EXPECT_TRUE(ExplainEnding(ending).empty()) << "a plain completed run says nothing";
+  EXPECT_TRUE(LastingRows().empty());
+  EXPECT_EQ(ExplainEnding(ending), WithDrive({kUpdated + "4 entries before and 27 after"}));
+
+  drive.Put(kPortugueseLayout, MakeLayout(436));
+  drive.Put(kPortugueseConfig, CommonConfig());
+  EXPECT_EQ(Run("2\r"), 0);
+  EXPECT_EQ(ExplainEnding(ending),
+            WithDrive({"deadkeys: {C}/WINDOWS/SYSTEM/KBDPO.KBD: updated from "
+                       "{C}/WINDOWS/SYSTEM/KBDPO.TXT for the Portuguese layout, 4 entries before "
+                       "and 27 after"}));
 
   EXPECT_EQ(Run("0\r"), 0);
   EXPECT_TRUE(LastingRows().empty());
-  EXPECT_TRUE(ExplainEnding(ending).empty()) << "nor does a run that did nothing";
+  EXPECT_TRUE(ExplainEnding(ending).empty()) << "a run that did nothing says nothing";
+}
+
+// What check rejects and deadkeys writes as it stands, as the original did: the update is told,
+// then the warning, then what to do.
+TEST_F(EndingExplanationTest, WhatCheckRejectsIsWrittenWithAWarning) {
+  const std::string config_path = "{C}/WINDOWS/SYSTEM/KBDSP.TXT";
+  const std::string utf8_warning =
+      "deadkeys: warning: " + config_path +
+      " line 2: the line looks like UTF-8 ('á' as C3 A1 at position 1); its bytes were written "
+      "as they stand";
+  struct Case {
+    const char* what;
+    std::string config;
+    std::vector<std::string> explained;
+  } cases[] = {
+      {"one UTF-8 letter among Windows-1252 ones",
+       ConfigText({"aeiou ", "\xC3\xA1\xE9\xED\xF3\xFA\xB4", "aeiou ", "123456", "aeiou ", "123456",
+                   "aeiou ", "123456", "ao ", "123"}),
+       {kUpdated + "4 entries before and 27 after", utf8_warning,
+        "hint: save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as "
+        "UTF-8"}},
+      // Saved as UTF-8 whole, it is a draft that encode turns into the configuration.
+      {"a UTF-8 file",
+       ConfigText({"aeiou ", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC2\xB4", "aeiou ", "123456",
+                   "aeiou ", "123456", "aeiou ", "123456", "ao ", "123"}),
+       {kUpdated + "4 entries before and 27 after", utf8_warning,
+        "hint: the file reads as a UTF-8 draft (UTF-8 letters): move it to kbdsp.utf8.txt, say, "
+        "and write the configuration from it with kbdtable encode kbdsp.utf8.txt -o " +
+            config_path}},
+      // Its rest is read as the first result line, and the file's nine lines give ten.
+      {"a line over the limit",
+       ConfigText(
+           {"a " + std::string(253, 'x') + "\xE1\xB4", " ", "`", " ", "^", " ", "\xA8", " ", "~"}),
+       {kUpdated + "4 entries before and 6 after",
+        "deadkeys: warning: " + config_path +
+            " line 1: the line has 257 bytes; a line holds at most 254 (the reader cuts it after "
+            "255); the table was written from the lines as read",
+        "hint: kbdtable check " + config_path}},
+  };
+  const std::string layout = MakeLayout(435);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    drive.Put(kSpanishLayout, layout);
+    drive.Put(kSpanishConfig, c.config);
+    EXPECT_EQ(Run("1\r"), 0);
+    EXPECT_NE(drive.Read(kSpanishLayout), layout) << "written as the bytes stand";
+    EXPECT_TRUE(LastingRows().empty());
+    EXPECT_EQ(ExplainEnding(ending), WithDrive(c.explained));
+  }
 }
 
 }  // namespace

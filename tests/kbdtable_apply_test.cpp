@@ -6,9 +6,12 @@
 #include <random>
 #include <sstream>
 
+#include "kbdtable/config_check.h"
 #include "kbdtable/kbdtable_program.h"
 #include "services/host/host_factory.h"
+#include "services/text/code_pages.h"
 #include "services/text/error.h"
+#include "services/text/utf8.h"
 #include "support/apply_run.h"
 #include "support/faulty_host_files.h"
 #include "support/layout_samples.h"
@@ -38,14 +41,16 @@ class KbdtableApplyTest : public RunFixture {
   }
 
   // kbdtable apply on a copy of the same files elsewhere; the keyboard comes from the name.
+  // As is, it writes what check rejects, as deadkeys does.
   Outcome RunApply(const std::string& layout, const std::string& config, int keyboard,
-                   bool other_version) {
+                   bool other_version, bool as_is = true) {
     std::string layout_file = keyboard == 1 ? "KBDSP.KBD" : "KBDPO.KBD";
     apply_drive_.Put(layout_file, layout);
     apply_drive_.Put("config.txt", config);
     std::vector<std::string> arguments = {"apply", (apply_drive_.root() / "config.txt").string(),
                                           (apply_drive_.root() / layout_file).string()};
     if (other_version) arguments.push_back("--other-version");
+    if (as_is) arguments.push_back("--as-is");
     std::unique_ptr<HostFiles> files = MakeHostFiles();
     int status = ApplyWith(*files, arguments);
     for (const std::string& name : apply_drive_.List("")) {
@@ -75,10 +80,22 @@ class KbdtableApplyTest : public RunFixture {
       EXPECT_EQ(apply.layout_after, layout) << "a refusal leaves the file as it was";
       EXPECT_NE(last_apply_err_.find("no rewrite: "), std::string::npos) << last_apply_err_;
     }
+    // Without --as-is, what check rejects is refused too, and nothing else.
+    bool rejected = FirstError(CheckConfigurationFile(config, CodePage::kWindows1252)) != nullptr;
+    Outcome verdict = RunApply(layout, config, keyboard, go_on, false);
+    EXPECT_EQ(verdict.status, deadkeys.status == 0 && !rejected ? 0 : 1) << last_apply_err_;
+    EXPECT_EQ(verdict.layout_after, verdict.status == 0 ? deadkeys.layout_after : layout);
+    if (deadkeys.status == 0 && rejected) {
+      ++written_though_rejected_;
+      EXPECT_NE(last_apply_err_.find("no rewrite: check rejects the configuration: line "),
+                std::string::npos)
+          << last_apply_err_;
+    }
   }
 
   TempDrive apply_drive_;
   std::string last_apply_err_;
+  int written_though_rejected_ = 0;  // by deadkeys
 };
 
 TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnTheSampleDrive) {
@@ -102,8 +119,9 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnTheSampleDrive) {
 }
 
 // A configuration of random lines, now and then one that check only warns about (repeated
-// bases, a comment after the blank, a long line) or that deadkeys refuses (no blank, a short
-// result line, a zero byte, fewer than ten lines, too many entries).
+// bases, a comment after the blank, a zero byte), that check rejects though deadkeys writes it
+// (high bytes that read as UTF-8, a line over the limit) or that deadkeys refuses (no blank, a
+// short result line, a zero byte, fewer than ten lines, too many entries).
 std::string RandomConfiguration(std::mt19937& random) {
   std::uniform_int_distribution<int> size(0, 12), letter('a', 'z'), high(0xA0, 0xFF), odds(0, 30);
   std::vector<std::string> lines;
@@ -129,6 +147,9 @@ std::string RandomConfiguration(std::mt19937& random) {
         bases = "aa" + bases;
         results = "\xE1\xE1" + results;
         break;  // repeated base
+      case 5:
+        bases = "a " + std::string(252, 'c') + bases;
+        break;  // a comment past the limit: the rest is read as the result line
       default:
         break;
     }
@@ -161,6 +182,63 @@ TEST_F(KbdtableApplyTest, WritesWhatDeadkeysWritesOnGeneratedCases) {
     if (RunApply(layout, config, chosen, go_on).status == 0) ++written;
   }
   EXPECT_GT(written, 40);
+  EXPECT_GT(written_though_rejected_, 10);
+}
+
+// The bytes of a Windows-1252 text as UTF-8, as an editor saves it.
+std::string AsUtf8(const std::string& windows_1252) {
+  std::string utf8;
+  for (char c : windows_1252) {
+    unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      utf8 += c;
+    } else {
+      AppendUtf8(utf8, *CodePageCharacter(CodePage::kWindows1252, byte));
+    }
+  }
+  return utf8;
+}
+
+std::pair<int, std::string> Kbdtable(const std::vector<std::string>& arguments) {
+  std::unique_ptr<HostFiles> files = MakeHostFiles();
+  std::ostringstream out, err;
+  KbdtableHost host{*files, out, err};
+  int status = RunKbdtable(arguments, host);
+  return {status, out.str() + err.str()};
+}
+
+// The sample's configuration saved as UTF-8: deadkeys writes its bytes, apply refuses them
+// unless told, and show flags the table they make; read as the draft it is, it gives the
+// sample's own table.
+TEST_F(KbdtableApplyTest, AUtf8ConfigurationIsWrittenByDeadkeysAndFlaggedByShow) {
+  const std::string layout = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD");
+  const std::string plain = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.TXT");
+  const std::string utf8 = AsUtf8(plain);
+  Outcome deadkeys = RunDeadkeys(layout, utf8, 1, false);
+  ASSERT_EQ(deadkeys.status, 0);
+  EXPECT_EQ(RunApply(layout, utf8, 1, false, false).status, 1);
+  EXPECT_NE(last_apply_err_.find("give --encoding utf-8 to apply a UTF-8 file, or --as-is"),
+            std::string::npos)
+      << last_apply_err_;
+  EXPECT_EQ(RunApply(layout, utf8, 1, false).layout_after, deadkeys.layout_after);
+
+  std::string written = (apply_drive_.root() / "KBDSP.KBD").string();
+  auto [status, shown] = Kbdtable({"show", written});
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(shown.find("\nProblems:\n  entries 1 and 2 (\xC2\xB4 a, \xC2\xB4 e): their results "
+                       "look like UTF-8 read as single bytes ('\xC3\xA1' as C3 A1), as a "
+                       "configuration saved as UTF-8 gives them; write the table again from the "
+                       "configuration saved as Windows-1252, or give apply --encoding utf-8 to "
+                       "write a UTF-8 one\n"),
+            std::string::npos)
+      << shown;
+
+  std::string config = (apply_drive_.root() / "config.txt").string();
+  EXPECT_EQ(Kbdtable({"apply", "--encoding", "utf-8", config, written}).first, 0);
+  Outcome from_plain = RunDeadkeys(layout, plain, 1, false);
+  EXPECT_EQ(apply_drive_.Read("KBDSP.KBD"), from_plain.layout_after);
+  auto [plain_status, plain_shown] = Kbdtable({"show", written});
+  EXPECT_EQ(plain_status, 0) << plain_shown;
 }
 
 // A host call that fails: the layout is the old file and the run failed, or, when only the

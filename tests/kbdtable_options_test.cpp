@@ -41,19 +41,22 @@ TEST(KbdtableOptionsTest, ReadsTheEncodingAndApplysOptions) {
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->encoding, TextEncoding::kUtf8);
 
-  parsed = ParseKbdtableCommandLine(
-      {"apply", "--dry-run", "a.txt", "--keyboard", "2", "a.kbd", "--other-version"});
+  parsed = ParseKbdtableCommandLine({"apply", "--dry-run", "a.txt", "--keyboard", "2", "a.kbd",
+                                     "--other-version", "--as-is", "--encoding", "utf-8"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_EQ(parsed.options->command, KbdtableCommand::kApply);
   EXPECT_EQ(parsed.options->files, (std::vector<std::string>{"a.txt", "a.kbd"}));
   EXPECT_EQ(parsed.options->keyboard, 2);
   EXPECT_TRUE(parsed.options->dry_run);
   EXPECT_TRUE(parsed.options->other_version);
+  EXPECT_TRUE(parsed.options->as_is);
+  EXPECT_EQ(parsed.options->encoding, TextEncoding::kUtf8);
 
   parsed = ParseKbdtableCommandLine({"apply", "a.txt", "a.kbd", "--keyboard=1"});
   ASSERT_TRUE(parsed.options) << parsed.error;
   EXPECT_FALSE(parsed.options->dry_run);
   EXPECT_FALSE(parsed.options->other_version);
+  EXPECT_FALSE(parsed.options->as_is);
   EXPECT_EQ(parsed.options->encoding, TextEncoding::kCodePage);
 }
 
@@ -211,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"show", "a.kbd", "-o", "x.txt"},
                   "show: -o is an option of export, encode, card and edit only"},
         WrongLine{{"encode", "a.txt", "--encoding", "utf-8"},
-                  "encode: --encoding is an option of export and check only"},
+                  "encode: --encoding is an option of export, check and apply only"},
+        WrongLine{{"check", "a.txt", "--as-is"}, "check: --as-is is an option of apply only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"},
                   "export: --keyboard is an option of apply, how-to-type and edit only"},

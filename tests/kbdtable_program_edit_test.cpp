@@ -85,8 +85,8 @@ TEST_F(KbdtableEditTest, AppliesAConfigurationAndSaysWhatItWrote) {
   drive_.PutFile("/d/KBDSP.TXT", config);
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
   EXPECT_EQ(out_.str(),
-            "/d/KBDSP.KBD: rewritten from /d/KBDSP.TXT for the Spanish layout (7 "
-            "entries, 455 bytes)\n");
+            "/d/KBDSP.KBD: updated from /d/KBDSP.TXT for the Spanish layout, 6 entries before "
+            "and 7 after\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
                                                          "a\xB4x\xB4 ` ^ \xA8 ~ ",
@@ -117,6 +117,19 @@ TEST_F(KbdtableEditTest, WritesWhatCheckOnlyWarnsAboutAndTellsTheWarnings) {
                                                          "a\xB4"
                                                          "a\xB4 ` ^ \xA8 ~ ",
                                                          "\xE1\xE0\xB4`^\xA8~"));
+}
+
+const std::string kStripped =
+    "no base line has a blank to end its base characters: an editor probably stripped the "
+    "trailing blanks; put one back at the end of each base line, and keep them by turning off "
+    "the editor's removal of trailing whitespace for this file (in .editorconfig: "
+    "trim_trailing_whitespace = false)";
+
+std::string NoBlank(int line, int group) {
+  return "/d/KBDSP.TXT:" + std::to_string(line) + ": the base line for dead key " +
+         std::to_string(group) +
+         " has no blank; its base characters must end with one (the blank stands for the space "
+         "bar)\n";
 }
 
 struct ApplyRefusal {
@@ -171,6 +184,72 @@ INSTANTIATE_TEST_SUITE_P(
                      "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: "
                      "lines 1 and 2: the base line for dead key 1 has no blank; its base "
                      "characters must end with one (the blank stands for the space bar)\n"},
+        // Check rejects it though deadkeys would write it.
+        ApplyRefusal{
+            "Utf8",
+            "",
+            "a \r\n\xC3\xA1\xC2\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xC2\xA8\r\n \r\n~\r\n",
+            {},
+            "/d/KBDSP.TXT:2: the line looks like UTF-8 ('\xC3\xA1' as C3 A1 at position 1); "
+            "save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as "
+            "UTF-8\n"
+            "/d/KBDSP.TXT:2: the result line for dead key 1 has 4 bytes; the blank of its "
+            "base line is at position 2, so the bytes after position 2 are ignored\n"
+            "/d/KBDSP.TXT:8: the line looks like UTF-8 ('\xC2\xA8' as C2 A8 at position "
+            "1); save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not "
+            "as UTF-8\n"
+            "/d/KBDSP.TXT:8: the result line for dead key 4 has 2 bytes; the blank of its "
+            "base line is at position 1, so the bytes after position 1 are ignored\n"
+            "/d/KBDSP.TXT: the file reads as a UTF-8 draft (UTF-8 letters); give "
+            "--encoding utf-8 to read it as one\n"
+            "kbdtable: /d/KBDSP.KBD: no rewrite: check rejects the configuration: line 2: "
+            "the line looks like UTF-8 ('\xC3\xA1' as C3 A1 at position 1); save the file "
+            "as Windows-1252 (ANSI), the layout's 8-bit code page, not as UTF-8; give "
+            "--encoding utf-8 to apply a UTF-8 file, or --as-is to write its bytes as "
+            "they stand, as deadkeys does\n"},
+        // Its rest is read as the first result line, and the file's nine lines give ten.
+        ApplyRefusal{
+            "ALineOverTheLimit",
+            "",
+            "a " + std::string(253, 'x') +
+                "\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n",
+            {},
+            "/d/KBDSP.TXT:1: the line has 257 bytes; a line holds at most 254 (the reader "
+            "cuts it after 255)\n"
+            "/d/KBDSP.TXT:2: the result line for dead key 1 has 1 byte; the blank of its "
+            "base line is at position 2, so it needs 2\n" +
+                NoBlank(3, 2) + NoBlank(5, 3) + NoBlank(7, 4) + NoBlank(9, 5) +
+                "/d/KBDSP.TXT:9: the file ends after line 9; it needs ten, a base line and a "
+                "result line for each of the five dead keys\n"
+                "kbdtable: /d/KBDSP.KBD: no rewrite: check rejects the configuration: line 1: "
+                "the line has 257 bytes; a line holds at most 254 (the reader cuts it after "
+                "255); give --as-is to write its bytes as they stand, as deadkeys does\n"},
+        ApplyRefusal{
+            "TrailingBlanksStripped",
+            "",
+            "a\r\n\xE1\xB4\r\n\r\n`\r\n\r\n^\r\n\r\n\xA8\r\n\r\n~\r\n",
+            {},
+            "/d/KBDSP.TXT:1: " + kStripped + "\n" +
+                "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: " +
+                kStripped + "\n"},
+        ApplyRefusal{
+            "AUtf8DraftWithLineFeeds",
+            "",
+            "a \n\xC3\xA1\xC2\xB4\n \n`\n \n^\n \n\xC2\xA8\n \n~\n",
+            {},
+            "/d/KBDSP.TXT:1: the line looks like UTF-8 ('\xC3\xA1' as C3 A1 at position 4); "
+            "save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as "
+            "UTF-8\n"
+            "/d/KBDSP.TXT:1: the file ends after line 1; it needs ten, a base line and a "
+            "result line for each of the five dead keys\n"
+            "/d/KBDSP.TXT:1: line feed at position 3: a line feed without a carriage "
+            "return does not end a line; lines must end with CR LF\n"
+            "/d/KBDSP.TXT: the file reads as a UTF-8 draft (UTF-8 letters, LF line ends); "
+            "give --encoding utf-8 to read it as one\n"
+            "kbdtable: /d/KBDSP.KBD: no rewrite: deadkeys refuses the configuration: the "
+            "file ends after line 1; it needs ten, a base line and a result line for each "
+            "of the five dead keys; a line feed without a carriage return does not end a "
+            "line; lines must end with CR LF\n"},
         ApplyRefusal{
             "NotALayout",
             "MZ" + LayoutFile(KbdtableFixture::kPairs, KbdtableFixture::kResults).substr(2),
@@ -179,6 +258,86 @@ INSTANTIATE_TEST_SUITE_P(
             "kbdtable: /d/KBDSP.KBD: no rewrite: the file does not start with \"DS\" (44 53): "
             "its first two bytes are 4D 5A\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(KbdtableEditTest, AsIsWritesWhatCheckRejectsAsDeadkeysDoes) {
+  std::string utf8 = "a \r\n\xC3\xA1\xC2\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+  std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  drive_.PutFile("/d/KBDSP.TXT", utf8);
+  // A dry run shows what check shows, and fails as the rewrite would.
+  EXPECT_EQ(Run({"apply", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 1);
+  std::string dry_run = out_.str();
+  EXPECT_EQ(Run({"check", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 1);
+  EXPECT_EQ(dry_run, out_.str());
+  EXPECT_EQ(Run({"apply", "--as-is", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+
+  EXPECT_EQ(Run({"apply", "--as-is", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
+                                                         "a\xB4 ` ^ \xA8 ~ ",
+                                                         "\xC3\xA1`^\xA8~"));
+  EXPECT_EQ(out_.str(),
+            "/d/KBDSP.KBD: updated from /d/KBDSP.TXT for the Spanish layout, 6 entries before "
+            "and 6 after\n");
+  EXPECT_NE(err_.str().find("/d/KBDSP.TXT:2: the line looks like UTF-8"), std::string::npos);
+}
+
+// A draft applied with --encoding utf-8 gives the very file that encoding it and applying the
+// encoded configuration give, and says the same.
+TEST_F(KbdtableEditTest, ApplyingADraftWritesWhatEncodeThenApplyWrite) {
+  const std::string old_layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  const std::string draft = "ae \n\xC3\xA1\xC3\xA9\xC2\xB4\n \n`\n \n^\n \n\xC2\xA8\n \n\\x7E\n";
+  drive_.PutFile("/d/DRAFT.TXT", draft);
+  ASSERT_EQ(Run({"encode", "/d/DRAFT.TXT", "-o", "/d/DRAFT.KBDTXT"}), 0) << err_.str();
+  ASSERT_EQ(Run({"apply", "--keyboard", "1", "/d/DRAFT.KBDTXT", "/d/KBDSP.KBD"}), 0) << err_.str();
+  const std::string by_encode = *drive_.FileBytes("/d/KBDSP.KBD");
+  const std::string said = out_.str();
+
+  drive_.PutFile("/d/KBDSP.KBD", old_layout);
+  EXPECT_EQ(Run({"apply", "--encoding", "utf-8", "--keyboard=1", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}),
+            0)
+      << err_.str();
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), by_encode);
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
+                                                         "a\xB4"
+                                                         "e\xB4 ` ^ \xA8 ~ ",
+                                                         "\xE1\xE9\xB4`^\xA8~"));
+  std::string own_said = out_.str();
+  own_said.replace(own_said.find("DRAFT.TXT"), 9, "DRAFT.KBDTXT");
+  EXPECT_EQ(own_said, said);
+  EXPECT_EQ(err_.str(), "");
+
+  // A draft that cannot be encoded writes nothing.
+  drive_.PutFile("/d/KBDSP.KBD", old_layout);
+  drive_.PutFile("/d/DRAFT.TXT", "a \n\xC4\x8D\xC2\xB4\n");
+  EXPECT_EQ(Run({"apply", "--encoding", "utf-8", "/d/DRAFT.TXT", "/d/KBDSP.KBD"}), 1);
+  EXPECT_EQ(err_.str(), "/d/DRAFT.TXT:2:1: '\xC4\x8D' (U+010D) is not in code page 1252\n");
+  EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), old_layout);
+}
+
+// A layout where the configuration should be is named as the cause, before the keyboard is
+// asked for and before anything is read as a configuration.
+TEST_F(KbdtableEditTest, ApplySaysWhenTheTwoFilesAreSwapped) {
+  drive_.PutFile("/d/KBDSP.TXT", kConfiguration);
+  const std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  const std::string swapped =
+      "kbdtable: apply: /d/KBDSP.KBD starts with \"DS\": it is a layout file, where the "
+      "configuration should be; the two files are swapped (the configuration comes first, then "
+      "the layout file)\nTry 'kbdtable --help'.\n";
+  const std::vector<std::string> command_lines[] = {
+      {"apply", "/d/KBDSP.KBD", "/d/KBDSP.TXT"},
+      {"apply", "--keyboard", "1", "/d/KBDSP.KBD", "/d/KBDSP.TXT"},
+      {"apply", "--dry-run", "/d/KBDSP.KBD", "/d/KBDSP.TXT"},
+      {"apply", "--encoding", "utf-8", "/d/KBDSP.KBD", "/d/KBDSP.TXT"},
+  };
+  for (const std::vector<std::string>& arguments : command_lines) {
+    SCOPED_TRACE(arguments[1]);
+    EXPECT_EQ(Run(arguments), 2);
+    EXPECT_EQ(err_.str(), swapped);
+    EXPECT_EQ(out_.str(), "");
+    EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), layout);
+    EXPECT_EQ(drive_.FileBytes("/d/KBDSP.TXT"), kConfiguration);
+  }
+}
 
 TEST_F(KbdtableEditTest, ApplyNeedsTheKeyboardForAnotherNameAndCreatesNoLayout) {
   drive_.PutFile("/d/KBDSP.TXT", kConfiguration);

@@ -20,7 +20,12 @@ void PrintTo(const RewriteRefusal& r, std::ostream* out) {
        << ", table_start " << r.table_start << ", keyboard "
        << (r.keyboard ? r.keyboard->name : "none") << ", entries " << r.entries << ", blank "
        << r.blank << ", result_length " << r.result_length << ", line " << r.line << ", position "
-       << r.position << "}";
+       << r.position << ", no blank anywhere " << r.no_base_line_has_a_blank << ", long line "
+       << (r.long_line
+               ? std::to_string(r.long_line->line) + " of " + std::to_string(r.long_line->length) +
+                     (r.long_line->whole ? "" : " or more")
+               : "none")
+       << "}";
 }
 
 namespace {
@@ -91,6 +96,17 @@ R Mismatch(int group, int blank, int result_length) {
   return refusal;
 }
 
+R Stripped() {
+  R refusal = Mismatch(1, 0, 0);
+  refusal.no_base_line_has_a_blank = true;
+  return refusal;
+}
+
+R LongLineFirst(R refusal, LongLine line) {
+  refusal.long_line = line;
+  return refusal;
+}
+
 TEST(RewritePlanTest, RefusesWhatTheNextRunCouldNotReadBackWithTheFactsFound) {
   const std::string good = MakeLayout(435);
   const std::string common[5] = {"aeiou ", "aeiou ", "aeiou ", "aeiou ", "ao "};
@@ -113,6 +129,11 @@ TEST(RewritePlanTest, RefusesWhatTheNextRunCouldNotReadBackWithTheFactsFound) {
        FiveGroups({"aeiou ", "aeiou", "aeiou ", "aeiou ", "ao "}, results), Mismatch(2, 0, 0)},
       {"a short result line", good,
        FiveGroups(common, {"12345a", "1234", "12345c", "12345d", "12e"}), Mismatch(2, 6, 4)},
+      {"no base line with a blank", good,
+       FiveGroups({"aeiou", "aeiou", "aeiou", "aeiou", "ao"}, results), Stripped()},
+      {"a base line of 273 bytes, its blank past the reader's cut", good,
+       FiveGroups({std::string(272, 'a') + " ", "aeiou ", "aeiou ", "aeiou ", "ao "}, results),
+       LongLineFirst(Mismatch(1, 0, 0), {1, 273, true})},
       {"a zero base character", good,
        FiveGroups({"aeiou ", "aeiou ", "ae\0ou "s, "aeiou ", "ao "}, results), ZeroIn(3, 5, 3)},
       {"zero results in two groups: the first is named", good,
@@ -147,6 +168,7 @@ TEST(RewritePlanTest, RefusesWhatTheNextRunCouldNotReadBackWithTheFactsFound) {
     }
     ByteString image(c.layout);
     EXPECT_EQ(plan.table_start, 435);
+    EXPECT_EQ(plan.entries_before, 4);
     EXPECT_EQ(plan.entries, 27);
     EXPECT_EQ(FindTableStart(plan.new_image), FindTableStart(image));
     EXPECT_EQ(DeadKeyBytes(plan.new_image, 435), DeadKeyBytes(image, 435));
@@ -180,7 +202,7 @@ TEST(RewritePlanTest, AsksForTheConfigurationAndTheVersionAtTheirPlaceInTheOrder
   R no_signature(R::kNoSignature);
   no_signature.found_start = "D";
   R short_file(R::kTooFewLines);
-  short_file.shortfall = {7, false, false};
+  short_file.shortfall = {7, false, false, {}};
   R other = Refusal(R::kOtherVersion, 440);
   other.keyboard = &kSpanish;
   struct Case {

@@ -50,6 +50,11 @@ TEST(TableShowTest, ShowsFactsBlocksAndProblems) {
             "\n"
             "Problems:\n"
             "  the count (8) disagrees with the pairs the table holds (9)\n"
+            // E1 81 B4 is a UTF-8 sequence, as check would say of the line that gave it.
+            "  entries 1 to 3 (´ a, ´ x, ´ <20>): their results look like UTF-8 read as single "
+            "bytes ('\xE1\x81\xB4' as E1 81 B4), as a configuration saved as UTF-8 gives them; "
+            "write the table again from the configuration saved as Windows-1252, or give apply "
+            "--encoding utf-8 to write a UTF-8 one\n"
             "  entry 6 (Ÿ a): its dead key 0x9F is not one of the five\n"
             "  entry 9 (~ n): not covered by the count (8); it has no result and the keyboard "
             "never reads it\n");

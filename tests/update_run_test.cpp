@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "kbdtable/config_check.h"
 #include "kbdtable/kbdtable_program.h"
 #include "run/ending_explanation.h"
 #include "services/host/host_factory.h"
@@ -217,6 +218,24 @@ const std::string kOtherVersionApply =
 const std::string kNoBlank =
     "lines 3 and 4: the base line for dead key 2 has no blank; its base characters must end "
     "with one (the blank stands for the space bar)";
+const std::string kNoBlankInGroupOne =
+    "lines 1 and 2: the base line for dead key 1 has no blank; its base characters must end "
+    "with one (the blank stands for the space bar)";
+std::string TooLong(int length) {
+  return "the line has " + std::to_string(length) +
+         " bytes; a line holds at most 254 (the reader cuts it after 255)";
+}
+const std::string kStripped =
+    "no base line has a blank to end its base characters: an editor probably stripped the "
+    "trailing blanks; put one back at the end of each base line, and keep them by turning off "
+    "the editor's removal of trailing whitespace for this file (in .editorconfig: "
+    "trim_trailing_whitespace = false)";
+std::string EncodeHint(const std::string& marks) {
+  return "hint: the file reads as a UTF-8 draft (" + marks +
+         "): move it to kbdsp.utf8.txt, say, and write the configuration from it with kbdtable "
+         "encode kbdsp.utf8.txt -o " +
+         kConfig;
+}
 const std::string kShortResults =
     "lines 9 and 10: the result line for dead key 5 has 2 bytes; the blank of its base line is at "
     "position 4, so it needs 4";
@@ -231,6 +250,15 @@ const std::string kSizeFieldOverDeadKey =
     "the table starts so early that the new size field would overwrite a dead key";
 const std::string kTooManyEntries =
     "the configuration gives 256 entries; a layout holds at most 255";
+
+// A base line of 273 bytes, its blank past the reader's cut.
+const std::string kLongBaseLine =
+    ConfigText({std::string(272, 'a') + " ", "12", "a ", "1 ", "a ", "1 ", "a ", "1 ", "a ", "1 "});
+// Its rest is read as line 2, and the file ends a line later than it does.
+const std::string kLongLineInAShortFile = ConfigText({"a " + std::string(300, 'x'), "x", "a "});
+// What an editor that strips trailing blanks leaves.
+const std::string kBlanksStripped =
+    ConfigText({"aeiou", "12345 ", "a", "1 ", "a", "1 ", "a", "1 ", "", "1 "});
 
 std::string TooManyEntriesConfig() {
   std::vector<std::string> lines;
@@ -248,6 +276,9 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
   const std::string good = MakeLayout(435);
   const std::string early = "DS" + std::string(30, 'h') + std::string(10, '\0');
   const std::string seven_lines = ConfigText({"a ", "x", "a ", "x", "a ", "x", "a "});
+  // What line feeds alone give.
+  const std::string kLineFeedsAlone = TooFewLines(
+      1, "; a line feed without a carriage return does not end a line; lines must end with CR LF");
   const std::string zero_result = ConfigText(
       {"aeiou ", "\xE1\xE9\xED\xF3\xFA\xB4", "aeiou ", "\xE0\0\xEC\xF2\xF9`"s, "aeiou ",
        "\xE2\xEA\xEE\xF4\xFB^", "aeiou ", "\xE4\xEB\xEF\xF6\xFC\xA8", "ao ", "\xE3\xF5~"});
@@ -365,15 +396,26 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
        "a \nx \na \nx \na \nx \na \nx \na \nx \n",
        "1\r",
        {TrapLine(62, "error no previsto")},
-       {"deadkeys: " + kConfig + ": " +
-            TooFewLines(1,
-                        "; a line feed without a carriage return does not end a line; lines "
-                        "must end with CR LF"),
+       {"deadkeys: " + kConfig + ": " + kLineFeedsAlone, EncodeHint("LF line ends")},
+       kNoRewrite + "deadkeys refuses the configuration: " + kLineFeedsAlone},
+      {"a UTF-8 draft",
+       good,
+       "a \n\xC3\xA1\\x7F\n",
+       "1\r",
+       {TrapLine(62, "error no previsto")},
+       {"deadkeys: " + kConfig + ": " + kLineFeedsAlone,
+        EncodeHint("UTF-8 letters, \\xHH escapes, LF line ends")},
+       kNoRewrite + "deadkeys refuses the configuration: " + kLineFeedsAlone},
+      {"a long line in a short file",
+       good,
+       kLongLineInAShortFile,
+       "1\r",
+       {TrapLine(62, "error no previsto")},
+       {"deadkeys: " + kConfig + " line 1: " + TooLong(302),
+        "deadkeys: " + kConfig + ": " + TooFewLines(4, " (a line ends at a carriage return)"),
         kCheckHint},
        kNoRewrite + "deadkeys refuses the configuration: " +
-           TooFewLines(1,
-                       "; a line feed without a carriage return does not end a line; lines "
-                       "must end with CR LF")},
+           TooFewLines(4, " (a line ends at a carriage return)")},
       {"reply out of range",
        good,
        CommonConfig(),
@@ -444,6 +486,21 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
        {"", "    Configuración incorrecta en las líneas 3 y 4", kNotCompleted},
        {"deadkeys: " + kConfig + " " + kNoBlank, kCheckHint},
        kNoRewrite + "deadkeys refuses the configuration: " + kNoBlank},
+      {"a base line of 273 bytes",
+       good,
+       kLongBaseLine,
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted},
+       {"deadkeys: " + kConfig + " line 1: " + TooLong(273),
+        "deadkeys: " + kConfig + " " + kNoBlankInGroupOne, kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + kNoBlankInGroupOne},
+      {"trailing blanks stripped",
+       good,
+       kBlanksStripped,
+       "1\r",
+       {"", "    Configuración incorrecta en las líneas 1 y 2", kNotCompleted},
+       {"deadkeys: " + kConfig + ": " + kStripped, kCheckHint},
+       kNoRewrite + "deadkeys refuses the configuration: " + kStripped},
       {"short result line",
        good,
        ConfigText({"aeiou ", "12345 ", "a ", "1 ", "a ", "1 ", "a ", "1 ", "abc ", "12"}),
@@ -525,6 +582,27 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
     std::vector<std::string> want_names = {"KBDSP.KBD"};
     if (c.config != "-") want_names.push_back("KBDSP.TXT");
     EXPECT_EQ(SystemFolder(), want_names) << "no staging file is left";
+  }
+}
+
+// Where a configuration has several problems, deadkeys' explanation leads with the cause check
+// leads with, in the same words.
+TEST_F(RunEndingTest, TheExplanationLeadsWithTheCauseCheckLeadsWith) {
+  for (const std::string& config : {kLongBaseLine, kLongLineInAShortFile, kBlanksStripped}) {
+    Ending laid{};
+    laid.layout = MakeLayout(435);
+    laid.config = config;
+    Lay(laid);
+    EXPECT_EQ(Run("1\r"), 1);
+    std::vector<CheckMessage> checked = CheckConfigurationFile(config, CodePage::kWindows1252);
+    ASSERT_FALSE(checked.empty());
+    std::vector<std::string> explained = ExplainEnding(ending);
+    ASSERT_FALSE(explained.empty());
+    EXPECT_TRUE(explained[0].ends_with(": " + checked[0].text)) << explained[0];
+    if (checked[0].text.starts_with("the line has")) {
+      EXPECT_NE(explained[0].find(" line " + std::to_string(checked[0].line) + ": "),
+                std::string::npos);
+    }
   }
 }
 
@@ -645,8 +723,10 @@ TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne)
                 "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
       EXPECT_TRUE(LastingRows().empty());
       std::vector<std::string> explained = ExplainEnding(ending);
-      ASSERT_EQ(explained.size(), 1u);
-      EXPECT_NE(explained[0].find("KBDSP.KBD is in place, but its folder could not be flushed"),
+      ASSERT_EQ(explained.size(), 2u);
+      EXPECT_EQ(explained[0].rfind("deadkeys: " + drive.root().string(), 0), 0u) << explained[0];
+      EXPECT_NE(explained[0].find(": updated from "), std::string::npos) << explained[0];
+      EXPECT_NE(explained[1].find("KBDSP.KBD is in place, but its folder could not be flushed"),
                 std::string::npos);
     } else {
       EXPECT_EQ(status, 1);

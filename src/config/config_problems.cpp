@@ -37,10 +37,28 @@ std::string LineFeedsDoNotEndLines() {
   return "a line feed without a carriage return does not end a line; lines must end with CR LF";
 }
 
+std::string LineTooLong(std::size_t length, LineLength known) {
+  std::string said = Bytes(length);
+  if (known == LineLength::kAtLeast) said = "at least " + said;
+  if (known == LineLength::kMoreThan) said = "more than " + said;
+  return "the line has " + said + "; a line holds at most " + Number(config_format::kLongestLine) +
+         " (the reader cuts it after " + Number(config_format::kLineLimit) + ")" +
+         (known == LineLength::kExactly
+              ? ""
+              : ", so deadkeys reads the rest of its ten lines from this one and nothing after it");
+}
+
 std::string BaseLineWithoutBlank(int group) {
   return "the base line for dead key " + Number(group) +
          " has no blank; its base characters must end with one (the blank stands for the "
          "space bar)";
+}
+
+std::string NoBaseLineHasItsBlank() {
+  return "no base line has a blank to end its base characters: an editor probably stripped "
+         "the trailing blanks; put one back at the end of each base line, and keep them by "
+         "turning off the editor's removal of trailing whitespace for this file (in "
+         ".editorconfig: trim_trailing_whitespace = false)";
 }
 
 std::string ResultLineTooShort(int group, std::size_t length, std::size_t blank) {
@@ -67,17 +85,29 @@ std::string TooManyEntries(int entries, int most) {
          Number(most);
 }
 
+std::string Utf8Seen(std::string_view bytes, const Utf8Sequence& sequence) {
+  if (sequence.character == 0xFEFF) return "a byte order mark";
+  std::string seen = "'";
+  AppendUtf8(seen, sequence.character);
+  return seen + "' as " +
+         HexBytes(bytes.substr(static_cast<std::size_t>(sequence.position) - 1,
+                               static_cast<std::size_t>(sequence.length)));
+}
+
 std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence) {
+  return "the line looks like UTF-8 (" + Utf8Seen(bytes, sequence) + " at position " +
+         Number(static_cast<std::size_t>(sequence.position)) + ")";
+}
+
+std::string ReadsAsUtf8Draft(const DraftMarks& marks) {
   std::string seen;
-  if (sequence.character == 0xFEFF) {
-    seen = "a byte order mark";
-  } else {
-    seen = "'";
-    AppendUtf8(seen, sequence.character);
-    seen += "' as " + HexBytes(bytes.substr(static_cast<std::size_t>(sequence.position) - 1,
-                                            static_cast<std::size_t>(sequence.length)));
-  }
-  return "the line looks like UTF-8 (" + seen + " at position " + Number(sequence.position) + ")";
+  auto add = [&seen](bool has, const char* what) {
+    if (has) seen += (seen.empty() ? "" : ", ") + std::string(what);
+  };
+  add(marks.letters, "UTF-8 letters");
+  add(marks.escapes, "\\xHH escapes");
+  add(marks.line_feeds, "LF line ends");
+  return "the file reads as a UTF-8 draft (" + seen + ")";
 }
 
 std::string SaveAsWindows1252() {

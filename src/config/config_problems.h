@@ -23,7 +23,15 @@ std::string EndsEarly(const ConfigurationShortfall& shortfall);
 std::string EndOfFileMark(std::optional<std::size_t> position);
 // What a line feed without a carriage return means to the reader.
 std::string LineFeedsDoNotEndLines();
+// How much of a line over the limit is known: all of it, or only that it is at least, or more
+// than, so long (the reading stopped inside it, so the rest of the ten lines came from it).
+enum class LineLength { kExactly, kAtLeast, kMoreThan };
+// "the line has 273 bytes; a line holds at most 254 (the reader cuts it after 255)".
+std::string LineTooLong(std::size_t length, LineLength known);
 std::string BaseLineWithoutBlank(int group);
+// No base line has the blank that ends its base characters: what an editor that strips
+// trailing blanks leaves, and how to keep them.
+std::string NoBaseLineHasItsBlank();
 // A result line shorter than the position of its base line's first blank.
 std::string ResultLineTooShort(int group, std::size_t length, std::size_t blank);
 // A result line longer than that position: its extra bytes are never read.
@@ -34,8 +42,12 @@ std::string ZeroByte(std::size_t position, const std::string& more);
 std::string OnlyTheFirstIsTyped();
 // most is the layout's limit.
 std::string TooManyEntries(int entries, int most);
+// "'á' as C3 A1" (or "a byte order mark"): a sequence of bytes and the character it makes.
+std::string Utf8Seen(std::string_view bytes, const Utf8Sequence& sequence);
 // "the line looks like UTF-8 ('á' as C3 A1 at position 1)"; bytes are the line's.
 std::string LooksLikeUtf8(std::string_view bytes, const Utf8Sequence& sequence);
+// "the file reads as a UTF-8 draft (UTF-8 letters, LF line ends)".
+std::string ReadsAsUtf8Draft(const DraftMarks& marks);
 // What to do about it.
 std::string SaveAsWindows1252();
 

@@ -19,6 +19,8 @@ struct ConfigurationShortfall {
   int lines_found = 0;
   bool end_of_file_mark = false;  // a 0x1A byte ended the file
   bool line_feeds = false;        // a line found holds a line feed, which ends no line
+  // A line cut by the reader: the file has fewer lines than were found, one of them too long.
+  std::optional<LongLine> long_line;
 
   bool operator==(const ConfigurationShortfall&) const = default;
 };
@@ -41,5 +43,14 @@ ConfigurationRead ParseConfiguration(std::string_view file);
 // The shortfall of a reading that found only these lines (each as the reader returned it).
 ConfigurationShortfall ShortfallOf(const std::vector<std::string_view>& lines,
                                    bool end_of_file_mark);
+
+// The first line the reader cut at its limit, among the lines it returned (in order); the
+// rest of a cut line is in the lines returned after it. file_ended: nothing followed the last
+// of them, so a line the reading stopped inside ended there too.
+std::optional<LongLine> FirstLongLine(const std::vector<std::string_view>& lines_read,
+                                      bool file_ended);
+
+// The file's lines that the lines read come from: each cut line joined with its rest.
+std::vector<std::string> JoinCutLines(const std::vector<std::string_view>& lines_read);
 
 }  // namespace deadkeys

@@ -1,5 +1,6 @@
 #include "config/utf8_look.h"
 
+#include "services/text/hex.h"
 #include "services/text/utf8.h"
 
 namespace deadkeys {
@@ -37,6 +38,33 @@ std::optional<Utf8Sequence> LooksLikeUtf8(std::string_view text) {
     i += length;
   }
   return all_well_formed ? first : first_latin1;
+}
+
+std::optional<unsigned char> ByteEscapeAt(std::string_view text, std::size_t i) {
+  if (i + 4 > text.size() || text[i] != '\\' || text[i + 1] != 'x') return std::nullopt;
+  int high = HexDigitValue(text[i + 2]), low = HexDigitValue(text[i + 3]);
+  if (high < 0 || low < 0) return std::nullopt;
+  return static_cast<unsigned char>(16 * high + low);
+}
+
+std::optional<DraftMarks> LooksLikeUtf8Draft(std::string_view text) {
+  DraftMarks marks;
+  for (std::size_t i = 0; i < text.size();) {
+    unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x80) {
+      char32_t character = 0;
+      int length = Utf8SequenceAt(text, i, &character);
+      if (length == 0) return std::nullopt;  // code page bytes, not UTF-8 text
+      marks.letters = true;
+      i += static_cast<std::size_t>(length);
+      continue;
+    }
+    if (byte == '\n' && (i == 0 || text[i - 1] != '\r')) marks.line_feeds = true;
+    if (ByteEscapeAt(text, i)) marks.escapes = true;
+    ++i;
+  }
+  if (!marks.letters && !marks.escapes && !marks.line_feeds) return std::nullopt;
+  return marks;
 }
 
 }  // namespace deadkeys

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "config/utf8_look.h"
 #include "layout/layout_image.h"
 
 namespace deadkeys {
@@ -24,6 +25,23 @@ bool CompositionTable::HasProblem(TableProblemKind kind) const {
 }
 
 namespace {
+
+// The results of a configuration saved as UTF-8, as its lines leave them: each dead key's run
+// of results is a result line's first bytes, looked at by the rule check reads lines with.
+// The first such run is reported.
+void FindUtf8Results(CompositionTable& table, const std::uint8_t* results) {
+  const std::vector<TableEntry>& entries = table.entries;
+  std::size_t covered = std::min(entries.size(), static_cast<std::size_t>(table.entry_count));
+  for (std::size_t start = 0, end = 0; start < covered; start = end) {
+    for (end = start + 1; end < covered && entries[end].dead_key == entries[start].dead_key;) ++end;
+    std::string_view run(reinterpret_cast<const char*>(results) + start, end - start);
+    if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(run)) {
+      table.problems.push_back({TableProblemKind::kUtf8Results,
+                                static_cast<int>(start) + sequence->position, sequence->length});
+      return;
+    }
+  }
+}
 
 void DecodeEntries(CompositionTable& table) {
   const ByteString& image = table.image;
@@ -55,6 +73,7 @@ void DecodeEntries(CompositionTable& table) {
     if (index < table.entry_count) entry.result = result[index];
     table.entries.push_back(entry);
   }
+  FindUtf8Results(table, result);
   // The keyboard takes the first entry for a dead key and a base; later ones are dead.
   // The first entry's number for each group and base, 0 for none yet: one flat block on the
   // stack, as this runs on every layout read. A layout's pairs number fewer than 2^16.

@@ -29,6 +29,9 @@ enum class TableProblemKind {
   kUncovered,       // entry: a pair beyond the count, never read by the keyboard
   kForeignDeadKey,  // entry: a pair whose dead key is none of the five
   kRepeatedBase,    // entry: a pair its group already has; value: the entry the keyboard uses
+  // entry: the first of consecutive results that read as one UTF-8 character (a lead byte
+  // and its continuation bytes), as a configuration saved as UTF-8 gives; value: how many.
+  kUtf8Results,
 };
 
 struct TableProblem {

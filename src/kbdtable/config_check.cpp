@@ -20,8 +20,6 @@ using namespace config_format;
 
 std::string Number(std::size_t value) { return std::to_string(value); }
 
-std::string Bytes(std::size_t count) { return Number(count) + (count == 1 ? " byte" : " bytes"); }
-
 class Checker {
  public:
   Checker(std::string_view file, CodePage code_page)
@@ -37,6 +35,8 @@ class Checker {
     for (const ConfigLine& line : lines_) CheckLineRules(line);
     if (mark_only_line_) CheckLineRules(*mark_only_line_);
     int entries = 0;
+    no_blank_anywhere_ = NoBaseLineHasABlank();
+    if (no_blank_anywhere_) Report(BaseLineOf(1), config_problem::NoBaseLineHasItsBlank());
     for (int group = 1; group <= kGroups; ++group) {
       const ConfigLine* base = Line(BaseLineOf(group));
       const ConfigLine* results = Line(ResultLineOf(group));
@@ -56,25 +56,24 @@ class Checker {
 
  private:
   void Report(int line, std::string text) { messages_.push_back({line, std::move(text)}); }
+  void Warn(int line, std::string text) { messages_.push_back({line, std::move(text), false}); }
 
   const ConfigLine* Line(int number) const {
     return number <= static_cast<int>(lines_.size()) ? &lines_[number - 1] : nullptr;
   }
 
   void CheckLineRules(const ConfigLine& line) {
+    // What a 0x1A cuts off is reported as what it leaves short.
     if (line.end_of_file_mark) {
-      Report(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
+      Warn(line.number, config_problem::EndOfFileMark(*line.end_of_file_mark));
     }
     if (line.bytes.size() > kLongestLine) {
       // Past what is read, the line's length is not known, nor is anything after it needed.
-      std::string length =
-          line.PastWhatIsRead() ? "more than " + Bytes(kLongestLineRead) : Bytes(line.bytes.size());
-      Report(line.number, "the line has " + length + "; a line holds at most " +
-                              Number(kLongestLine) + " (the reader cuts it after " +
-                              Number(kLineLimit) + ")" +
-                              (line.PastWhatIsRead() ? ", so deadkeys reads the rest of its ten "
-                                                       "lines from this one and nothing after it"
-                                                     : ""));
+      Report(line.number, line.PastWhatIsRead()
+                              ? config_problem::LineTooLong(kLongestLineRead,
+                                                            config_problem::LineLength::kMoreThan)
+                              : config_problem::LineTooLong(line.bytes.size(),
+                                                            config_problem::LineLength::kExactly));
     }
     if (std::optional<Utf8Sequence> sequence = LooksLikeUtf8(line.AsRead())) {
       ReportUtf8(line, *sequence);
@@ -82,15 +81,26 @@ class Checker {
   }
 
   void ReportUtf8(const ConfigLine& line, const Utf8Sequence& sequence) {
-    Report(line.number, config_problem::LooksLikeUtf8(line.bytes, sequence) + "; " +
-                            config_problem::SaveAsWindows1252());
+    messages_.push_back({line.number,
+                         config_problem::LooksLikeUtf8(line.bytes, sequence) + "; " +
+                             config_problem::SaveAsWindows1252(),
+                         true, true});
+  }
+
+  // All five base lines are there and none has a blank: one cause, said once.
+  bool NoBaseLineHasABlank() const {
+    for (int group = 1; group <= kGroups; ++group) {
+      const ConfigLine* base = Line(BaseLineOf(group));
+      if (!base || FirstBlank(base->AsRead()) != 0) return false;
+    }
+    return true;
   }
 
   // Returns the position of the base line's first blank, 0 when it has none.
   std::size_t CheckBaseLine(const ConfigLine& line, int group) {
     std::string_view read = line.AsRead();
     int blank = FirstBlank(read);
-    if (blank == 0) {
+    if (blank == 0 && !no_blank_anywhere_) {
       Report(line.number, config_problem::BaseLineWithoutBlank(group));
     }
     std::string_view bases = BaseCharacters(read);
@@ -116,16 +126,17 @@ class Checker {
       }
     }
     if (repeats == 0) return;
-    Report(line_number, first_repeat + MoreOnTheLine(repeats, "repeat", "repeats") + "; " +
-                            config_problem::OnlyTheFirstIsTyped());
+    Warn(line_number, first_repeat + MoreOnTheLine(repeats, "repeat", "repeats") + "; " +
+                          config_problem::OnlyTheFirstIsTyped());
   }
 
   void ReportZeroBytes(int line_number, std::string_view used) {
     std::size_t first = used.find('\0');
     if (first == std::string_view::npos) return;
     std::size_t zeros = static_cast<std::size_t>(std::count(used.begin(), used.end(), '\0'));
-    Report(line_number,
-           config_problem::ZeroByte(first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
+    // The rewrite refuses a zero byte where the next run would take it for the marker.
+    Warn(line_number,
+         config_problem::ZeroByte(first + 1, MoreOnTheLine(zeros, "zero byte", "zero bytes")));
   }
 
   // " (and 3 more repeats on this line)" when a problem occurs more than once on a line.
@@ -141,7 +152,7 @@ class Checker {
       Report(line.number, config_problem::ResultLineTooShort(group, read.size(), blank));
     } else if (blank > 0 && line.bytes.size() > blank && !line.PastWhatIsRead()) {
       // One character typed in UTF-8 into an 8-bit file makes its line one byte too long.
-      Report(line.number, config_problem::ResultLineTooLong(group, line.bytes.size(), blank));
+      Warn(line.number, config_problem::ResultLineTooLong(group, line.bytes.size(), blank));
     }
     ReportZeroBytes(line.number, read.substr(0, blank));
   }
@@ -176,12 +187,19 @@ class Checker {
   std::optional<ConfigLine> mark_only_line_;
   std::vector<CheckMessage> messages_;
   int first_line_past_limit_ = 0;
+  bool no_blank_anywhere_ = false;
 };
 
 }  // namespace
 
 std::vector<CheckMessage> CheckConfigurationFile(std::string_view file, CodePage code_page) {
   return Checker(file, code_page).Run();
+}
+
+const CheckMessage* FirstError(const std::vector<CheckMessage>& messages) {
+  auto error = std::find_if(messages.begin(), messages.end(),
+                            [](const CheckMessage& message) { return message.error; });
+  return error == messages.end() ? nullptr : &*error;
 }
 
 void AppendCheckMessage(std::string& out, std::string_view file_name, const CheckMessage& message) {

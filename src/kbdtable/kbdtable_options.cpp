@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "layout/known_layouts.h"
+#include "layout/layout_format.h"
 #include "services/text/ascii.h"
 #include "services/text/command_line_wording.h"
 #include "services/text/hex.h"
@@ -101,9 +102,12 @@ const std::vector<OptionRow>& Options() {
       {.name = "--encoding",
        .value = OptionValue::kChoice,
        .choices = EncodingChoices,
-       .commands = {kExport, kCheck},
-       .help = "export a UTF-8 draft for editing, or check one: each byte as its character, "
-               "\\xHH for undefined and control bytes, \\\\ for a backslash, LF line ends",
+       .commands = {kExport, kCheck, kApply},
+       .help = "export a UTF-8 draft for editing, or check or apply one: each byte as its "
+               "character, \\xHH for undefined and control bytes, \\\\ for a backslash, LF line "
+               "ends",
+       .details = "With apply, the draft is encoded first: the file written is the one that encode "
+                  "and then apply write.",
        .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
          if (value != "utf-8" && value != "UTF-8" && value != "utf8") {
            return "unknown encoding: " + std::string(value) + " (use utf-8)";
@@ -179,6 +183,14 @@ const std::vector<OptionRow>& Options() {
          options.other_version = true;
          return std::nullopt;
        }},
+      {.name = "--as-is",
+       .commands = {kApply},
+       .help = "write the configuration's bytes as they stand, as deadkeys does, even where "
+               "check rejects them (a line that looks like UTF-8, a line over 254 bytes)",
+       .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
+         options.as_is = true;
+         return std::nullopt;
+       }},
       {.name = "--help",
        .alias = "-h",
        .help = "the help, or after a command that command's help alone",
@@ -188,7 +200,7 @@ const std::vector<OptionRow>& Options() {
   return rows;
 }
 
-ParsedCommandLine Wrong(const std::string& error) { return {std::nullopt, error}; }
+ParsedCommandLine Wrong(const std::string& error) { return {std::nullopt, error, std::nullopt}; }
 
 const CommandRow* CommandRowNamed(std::string_view name) {
   for (const CommandRow& row : Commands()) {
@@ -435,12 +447,14 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
       if (const KnownLayout* named = KnownLayoutForFileName(layout)) {
         options.keyboard = named->choice;
       } else {
-        return Wrong("apply: the keyboard cannot be told from the name " + layout + "; give " +
-                     "--keyboard " + KeyboardsNamed());
+        ParsedCommandLine wrong = Wrong("apply: the keyboard cannot be told from the name " +
+                                        layout + "; give " + "--keyboard " + KeyboardsNamed());
+        wrong.untold_keyboard = std::move(options);
+        return wrong;
       }
     }
   }
-  return {std::move(options), ""};
+  return {std::move(options), "", std::nullopt};
 }
 
 // Words set from column on, broken before a word that would pass the width; a new line starts
@@ -628,7 +642,7 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
       if (ending.command == kHelp && command && command->command != kHelp) {
         ending.help_topic = command->command;
       }
-      return {std::move(ending), ""};
+      return {std::move(ending), "", std::nullopt};
     }
     std::string_view value;
     if (attached) {
@@ -641,6 +655,13 @@ ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& argum
     given.push_back(option);
   }
   return CheckOperands(std::move(options), command, given);
+}
+
+std::string SwappedFilesProblem(std::string_view configuration_path) {
+  return "apply: " + std::string(configuration_path) + " starts with \"" +
+         std::string(layout_format::kSignature) +
+         "\": it is a layout file, where the configuration should be; the two files are swapped "
+         "(the configuration comes first, then the layout file)";
 }
 
 std::string KbdtableUsage() {

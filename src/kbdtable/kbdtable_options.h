@@ -38,7 +38,7 @@ struct KbdtableOptions {
   std::optional<std::string> output;  // export's, encode's and card's -o; edit's configuration
   std::optional<std::string> title;   // card's --title
   CodePage code_page = CodePage::kWindows1252;
-  TextEncoding encoding = TextEncoding::kCodePage;  // export's output, check's input
+  TextEncoding encoding = TextEncoding::kCodePage;  // export's output, check's and apply's input
   std::optional<int> keyboard;                      // --keyboard: 1 or 2
   // --drive-c: the folder that stands for drive C, where the layout of --keyboard is read in
   // place of a layout file named on the command line.
@@ -46,6 +46,7 @@ struct KbdtableOptions {
   char32_t character = 0;      // how-to-type's CHAR
   bool dry_run = false;        // apply's --dry-run
   bool other_version = false;  // apply's and edit's --other-version
+  bool as_is = false;          // apply's --as-is
   // With kHelp: the command whose help is asked for; none for the whole help.
   std::optional<KbdtableCommand> help_topic;
 };
@@ -124,10 +125,17 @@ bool IsCommandOperand(std::string_view operand);
 struct ParsedCommandLine {
   std::optional<KbdtableOptions> options;
   std::string error;  // when options is empty: what is wrong, one line
+  // When the error is apply's keyboard, which its layout's name does not tell: the rest of the
+  // command line, so that the files can be looked at first (two files given the wrong way
+  // round are the cause to name).
+  std::optional<KbdtableOptions> untold_keyboard;
 };
 
 // arguments holds what follows the program name.
 ParsedCommandLine ParseKbdtableCommandLine(const std::vector<std::string>& arguments);
+
+// apply given a layout file (it starts with "DS") where the configuration should be.
+std::string SwappedFilesProblem(std::string_view configuration_path);
 
 // The text of --help.
 std::string KbdtableUsage();

@@ -6,7 +6,9 @@
 #include <string_view>
 
 #include "config/config_format.h"
+#include "config/config_problems.h"
 #include "config/config_reader.h"
+#include "config/utf8_look.h"
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
 #include "kbdtable/config_lines.h"
@@ -20,6 +22,9 @@
 #include "kbdtable/table_show.h"
 #include "kbdtable/utf8_draft.h"
 #include "layout/known_layouts.h"
+#include "layout/layout_format.h"
+#include "layout/layout_image.h"
+#include "layout/rewrite_report.h"
 #include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
 #include "services/files/staging_commit.h"
@@ -44,6 +49,11 @@ std::string ConfigurationBeside(const std::string& layout_path) {
   bool upper =
       dot + 1 < layout_path.size() && layout_path[dot + 1] >= 'A' && layout_path[dot + 1] <= 'Z';
   return layout_path.substr(0, dot) + (upper ? ".TXT" : ".txt");
+}
+
+int SayWrongCommandLine(KbdtableHost& host, const std::string& problem) {
+  host.err << "kbdtable: " << problem << "\nTry 'kbdtable --help'.\n";
+  return kExitBadOptions;
 }
 
 class Kbdtable {
@@ -71,6 +81,21 @@ class Kbdtable {
       default:
         return kExitBadOptions;
     }
+  }
+
+  // Apply's files given the wrong way round, looked at before the keyboard is asked for: the
+  // problem to say instead, when they are. The configuration is only peeked at (standard input
+  // is left unread).
+  std::optional<std::string> SwappedFiles() {
+    const std::string& config_path = options_.files[0];
+    if (config_path == kStandardStream) return std::nullopt;
+    HostFiles::Handle handle = 0;
+    if (host_.files.OpenReadAny(config_path, &handle) != kHostOk) return std::nullopt;
+    std::string start;
+    HostStatus read = host_.files.Read(handle, layout_format::kSignature.size(), &start);
+    host_.files.Close(handle);
+    if (read != kHostOk || !StartsLikeALayout(start)) return std::nullopt;
+    return SwappedFilesProblem(config_path);
   }
 
  private:
@@ -287,29 +312,45 @@ class Kbdtable {
     return outcome.written;
   }
 
-  int Check() {
-    const std::string& config_path = options_.files[0];
-    std::optional<std::string> text;
-    if (options_.encoding == TextEncoding::kUtf8) {
-      text = ReadDraft(config_path);
-      if (text) text = Encoded(config_path, *text, host_.out);
-    } else {
-      text = ReadConfiguration(config_path);
-    }
-    if (!text) return kExitFailed;
-    bool no_problems = ReportProblems(config_path, *text, host_.out, true);
-    bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
-    return no_problems && preview_ok ? kExitDone : kExitFailed;
+  // The configuration as the command reads it: a draft (--encoding utf-8) read whole, as
+  // written, or the bytes as deadkeys reads them.
+  std::optional<std::string> ReadConfigurationText(const std::string& path) {
+    return options_.encoding == TextEncoding::kUtf8 ? ReadDraft(path) : ReadConfiguration(path);
   }
 
-  // Whether the configuration has no problems; each one it has goes to report.
-  bool ReportProblems(const std::string& config_path, const std::string& text, std::ostream& report,
+  // The configuration's bytes from what was read: a draft encoded, its error told to report.
+  std::optional<std::string> ConfigurationBytes(const std::string& path, std::string text,
+                                                std::ostream& report) {
+    if (options_.encoding != TextEncoding::kUtf8) return text;
+    return Encoded(path, text, report);
+  }
+
+  int Check() {
+    const std::string& config_path = options_.files[0];
+    std::optional<std::string> text = ReadConfigurationText(config_path);
+    if (text) text = ConfigurationBytes(config_path, std::move(*text), host_.out);
+    if (!text) return kExitFailed;
+    std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
+    ReportProblems(config_path, *text, messages, host_.out, true);
+    bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
+    return messages.empty() && preview_ok ? kExitDone : kExitFailed;
+  }
+
+  // The configuration's problems, each on its line, to report.
+  void ReportProblems(const std::string& config_path, const std::string& text,
+                      const std::vector<CheckMessage>& messages, std::ostream& report,
                       bool say_when_none) {
-    std::vector<CheckMessage> messages = CheckConfigurationFile(text, options_.code_page);
     std::string lines;  // one write for all: a configuration can have hundreds
     for (const CheckMessage& message : messages) {
       AppendCheckMessage(lines, config_path, message);
       lines += '\n';
+    }
+    // Bytes that are a UTF-8 draft were meant to be read as one.
+    if (!messages.empty() && options_.encoding != TextEncoding::kUtf8) {
+      if (std::optional<DraftMarks> marks = LooksLikeUtf8Draft(text)) {
+        lines += config_path + ": " + config_problem::ReadsAsUtf8Draft(*marks) +
+                 "; give --encoding utf-8 to read it as one\n";
+      }
     }
     report << lines;
     if (messages.empty() && say_when_none) {
@@ -317,7 +358,6 @@ class Kbdtable {
       int entries = configuration ? configuration->result_string.Length() : 0;
       report << config_path << ": no problems found (" << entries << " entries)\n";
     }
-    return messages.empty();
   }
 
   bool Preview(const std::string& layout_path, const std::string& text) {
@@ -381,31 +421,57 @@ class Kbdtable {
   }
 
   // The rewrite deadkeys makes, with its checks and its bytes, without the dialogue; the
-  // problems check finds are told, and only what deadkeys refuses stops it.
+  // problems check finds are told. What deadkeys refuses stops it, and so does what check
+  // rejects, unless --as-is writes it as deadkeys does.
   int Apply() {
     const std::string& config_path = options_.files[0];
     const std::string& layout_path = options_.files[1];
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return kExitFailed;
-    std::optional<std::string> text = ReadConfiguration(config_path);
+    std::optional<std::string> text = ReadConfigurationText(config_path);
+    if (!text) return kExitFailed;
+    if (StartsLikeALayout(*text)) {
+      return SayWrongCommandLine(host_, SwappedFilesProblem(config_path));
+    }
+    text = ConfigurationBytes(config_path, std::move(*text), host_.err);
     if (!text) return kExitFailed;
     RewritePreview preview = PreviewRewrite(*layout, *text, keyboard, options_.other_version);
+    std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
+    const CheckMessage* rejected = options_.as_is ? nullptr : FirstError(messages);
     if (options_.dry_run) {
-      ReportProblems(config_path, *text, host_.out, true);
-      return ShowPreview(layout_path, *layout, preview) ? kExitDone : kExitFailed;
+      ReportProblems(config_path, *text, messages, host_.out, true);
+      bool shown = ShowPreview(layout_path, *layout, preview);
+      return shown && !rejected ? kExitDone : kExitFailed;
     }
-    ReportProblems(config_path, *text, host_.err, false);
+    ReportProblems(config_path, *text, messages, host_.err, false);
     if (!preview.accepted) {
       Error(layout_path, "no rewrite: " + preview.refusal);
       return kExitFailed;
     }
+    if (rejected) {
+      Error(layout_path, "no rewrite: " + Rejection(*rejected));
+      return kExitFailed;
+    }
     if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitFailed;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
-    host_.out << layout_path << ": rewritten from " << config_path << " for the " << keyboard.name
-              << " layout (" << written.entry_count << " entries, " << preview.new_image.Length()
-              << " bytes)\n";
+    host_.out << UpdateDone(layout_path, config_path, keyboard, layout->entry_count,
+                            written.entry_count)
+              << "\n";
     return kExitDone;
+  }
+
+  // Why apply does not write what check rejects, and how to write it all the same.
+  static std::string Rejection(const CheckMessage& rejected) {
+    std::string as_is = "--as-is to write its bytes as they stand, as deadkeys does";
+    return "check rejects the configuration: line " + std::to_string(rejected.line) + ": " +
+           rejected.text + "; give " +
+           (rejected.utf8 ? "--encoding utf-8 to apply a UTF-8 file, or " + as_is : as_is);
+  }
+
+  // Whether apply's configuration is a layout file, given where the configuration should be.
+  static bool StartsLikeALayout(std::string_view text) {
+    return HasSignature(ByteString(text.substr(0, layout_format::kSignature.size())));
   }
 
   // What the rewrite would change, as check shows it; false when it would be refused.
@@ -578,8 +644,13 @@ class Kbdtable {
 int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
   ParsedCommandLine parsed = ParseKbdtableCommandLine(arguments);
   if (!parsed.options) {
-    host.err << "kbdtable: " << parsed.error << "\nTry 'kbdtable --help'.\n";
-    return kExitBadOptions;
+    if (parsed.untold_keyboard) {
+      if (std::optional<std::string> swapped =
+              Kbdtable(*parsed.untold_keyboard, host).SwappedFiles()) {
+        return SayWrongCommandLine(host, *swapped);
+      }
+    }
+    return SayWrongCommandLine(host, parsed.error);
   }
   if (parsed.options->command == KbdtableCommand::kHelp) {
     const std::optional<KbdtableCommand>& topic = parsed.options->help_topic;

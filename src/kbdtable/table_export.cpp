@@ -345,6 +345,7 @@ ExportResult ExportConfiguration(const CompositionTable& table, CodePage code_pa
   for (const TableProblem& problem : table.problems) {
     if (problem.kind == TableProblemKind::kForeignDeadKey) continue;  // named with its entry
     if (problem.kind == TableProblemKind::kRepeatedBase) continue;    // a line carries it as is
+    if (problem.kind == TableProblemKind::kUtf8Results) continue;     // bytes, carried as they are
     result.refusal = DescribeProblem(table, problem, code_page);
     return result;
   }

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include "config/config_problems.h"
+#include "config/utf8_look.h"
 #include "kbdtable/table_blocks.h"
 #include "layout/known_layouts.h"
 #include "layout/layout_image.h"
 #include "layout/refusal_wording.h"
+#include "layout/rewrite_report.h"
 #include "services/text/cp437.h"
 #include "services/text/hex.h"
 #include "services/text/utf8.h"
@@ -239,9 +241,38 @@ std::string RareProblem(const CompositionTable& table, const TableProblem& probl
     case TableProblemKind::kUncovered:
     case TableProblemKind::kForeignDeadKey:
     case TableProblemKind::kRepeatedBase:
+    case TableProblemKind::kUtf8Results:
       break;
   }
   return "";
+}
+
+// "entries 1 and 2 (´ a, ´ e): their results look like UTF-8 ...".
+void AppendUtf8Results(std::string& out, const CompositionTable& table, const TableProblem& problem,
+                       CodePage code_page) {
+  int first = problem.entry, last = problem.entry + problem.value - 1;
+  out += "entries "sv;
+  AppendNumber(out, first);
+  out += last == first + 1 ? " and "sv : " to "sv;
+  AppendNumber(out, last);
+  out += " ("sv;
+  std::string results;
+  for (int number = first; number <= last; ++number) {
+    const TableEntry& entry = EntryNumbered(table, number);
+    if (number != first) out += ", "sv;
+    AppendShownByte(out, code_page, entry.dead_key);
+    out += ' ';
+    AppendShownByte(out, code_page, entry.base);
+    results += static_cast<char>(*entry.result);
+  }
+  Utf8Sequence sequence{1, problem.value, 0};
+  Utf8SequenceAt(results, 0, &sequence.character);
+  out += "): their results look like UTF-8 read as single bytes ("sv;
+  out += config_problem::Utf8Seen(results, sequence);
+  out += "), as a configuration saved as UTF-8 gives them; "sv;
+  out += WrittenTableRemedy(
+      "write the table again from the configuration saved as Windows-1252, or give apply "
+      "--encoding utf-8 to write a UTF-8 one");
 }
 
 }  // namespace
@@ -276,6 +307,9 @@ void AppendProblem(std::string& out, const CompositionTable& table, const TableP
       out += config_problem::OnlyTheFirstIsTyped();
       return;
     }
+    case TableProblemKind::kUtf8Results:
+      AppendUtf8Results(out, table, problem, code_page);
+      return;
     default:
       out += RareProblem(table, problem);
   }

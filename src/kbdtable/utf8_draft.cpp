@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "config/utf8_look.h"
 #include "kbdtable/config_lines.h"
 #include "services/text/hex.h"
 #include "services/text/utf8.h"
@@ -101,9 +102,8 @@ class DraftReader {
       Put(kBackslash, 2, 2);
       return;
     }
-    if (rest.size() >= 3 && rest[0] == 'x' && HexDigitValue(rest[1]) >= 0 &&
-        HexDigitValue(rest[2]) >= 0) {
-      Put(static_cast<unsigned char>(16 * HexDigitValue(rest[1]) + HexDigitValue(rest[2])), 4, 4);
+    if (std::optional<unsigned char> byte = ByteEscapeAt(draft_, next_)) {
+      Put(*byte, 4, 4);
       return;
     }
     // Show what follows the backslash as far as it is plain text.

@@ -70,6 +70,9 @@ RefusalWords DescribeRefusal(const RewriteRefusal& refusal) {
                   ", too early for the dead keys and the size field before it (" +
                   Number(layout_format::kLowestTableStart) + " at the earliest)"};
     case RewriteRefusal::kGroupMismatch:
+      if (refusal.no_base_line_has_a_blank) {
+        return {"", config_problem::NoBaseLineHasItsBlank(), true};
+      }
       return {Lines(refusal.group), GroupMismatch(refusal), true};
     case RewriteRefusal::kTooManyEntries:
       return {"", config_problem::TooManyEntries(refusal.entries, layout_format::kMaxEntries),
@@ -87,6 +90,19 @@ RefusalWords DescribeRefusal(const RewriteRefusal& refusal) {
       return {"", "the table starts so early that the new size field would overwrite a dead key"};
   }
   return {"", "the rewrite is refused"};
+}
+
+std::optional<RefusalWords> DescribeLongLine(const RewriteRefusal& refusal) {
+  if (!refusal.long_line || !DescribeRefusal(refusal).configuration) return std::nullopt;
+  return DescribeLongLine(*refusal.long_line);
+}
+
+RefusalWords DescribeLongLine(const LongLine& line) {
+  using config_problem::LineLength;
+  return {"line " + Number(line.line),
+          config_problem::LineTooLong(line.length,
+                                      line.whole ? LineLength::kExactly : LineLength::kAtLeast),
+          true};
 }
 
 }  // namespace deadkeys

@@ -2,6 +2,7 @@
 // after a run, kbdtable's preview (check, apply, export) and its report of a layout (show).
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "layout/rewrite_plan.h"
@@ -21,5 +22,12 @@ struct RefusalWords {
 };
 
 RefusalWords DescribeRefusal(const RewriteRefusal& refusal);
+
+// The configuration's line over the reader's limit, said before a refusal of the
+// configuration, as the cause it most likely is ("line 3", "the line has 273 bytes; ...");
+// none when it has no such line or the refusal is not the configuration's.
+std::optional<RefusalWords> DescribeLongLine(const RewriteRefusal& refusal);
+// The same for a long line found in a configuration that was written.
+RefusalWords DescribeLongLine(const LongLine& line);
 
 }  // namespace deadkeys

@@ -28,6 +28,11 @@ RewriteRefusal GroupMismatch(const Configuration& configuration, int group, int 
   refusal.blank = config_format::FirstBlank(configuration.base_lines[group - 1].View());
   // With a blank, a result line gives all its bytes up to that position; short, all it has.
   refusal.result_length = configuration.result_counts[group - 1];
+  // Lines read after a long line's cut are not the file's: their blanks tell nothing.
+  refusal.no_base_line_has_a_blank = !configuration.long_line;
+  for (const ByteString& base_line : configuration.base_lines) {
+    if (config_format::FirstBlank(base_line.View()) != 0) refusal.no_base_line_has_a_blank = false;
+  }
   return refusal;
 }
 
@@ -85,6 +90,13 @@ RewriteRefusal RewriteRefusal::TableTooEarly(int table_start) {
   return Refusal(kTableTooEarly, table_start);
 }
 
+RewriteRefusal RewriteRefusal::TooFewLines(const ConfigurationShortfall& shortfall) {
+  RewriteRefusal refusal{kTooFewLines};
+  refusal.shortfall = shortfall;
+  refusal.long_line = shortfall.long_line;
+  return refusal;
+}
+
 ConfigurationRead GivenRewriteInputs::ReadConfiguration() {
   return ParseConfiguration(configuration_file_);
 }
@@ -108,39 +120,41 @@ RewritePlan PlanRewrite(LayoutFile layout, const KnownLayout& keyboard, RewriteI
   if (!HasSignature(image)) return refused(RewriteRefusal::NoSignature(image));
 
   ConfigurationRead read = inputs.ReadConfiguration();
-  if (!read.configuration) {
-    RewriteRefusal refusal{RewriteRefusal::kTooFewLines};
-    refusal.shortfall = read.shortfall;
-    return refused(refusal);
-  }
+  if (!read.configuration) return refused(RewriteRefusal::TooFewLines(read.shortfall));
   const Configuration& configuration = *read.configuration;
   const ByteString& results = configuration.result_string;
   plan.entries = results.Length();
+  // Every refusal from here on carries the long line, which it may well come from.
+  auto refused_for = [&refused, &configuration](RewriteRefusal refusal) {
+    refusal.long_line = configuration.long_line;
+    return refused(std::move(refusal));
+  };
 
   int table_start = plan.table_start = FindTableStart(image);
   if (table_start != keyboard.table_start && !inputs.RewriteOtherVersion(table_start, keyboard)) {
     RewriteRefusal refusal = Refusal(RewriteRefusal::kOtherVersion, table_start);
     refusal.keyboard = &keyboard;
-    return refused(refusal);
+    return refused_for(refusal);
   }
   if (table_start < layout_format::kLowestTableStart) {
-    return refused(RewriteRefusal::TableTooEarly(table_start));
+    return refused_for(RewriteRefusal::TableTooEarly(table_start));
   }
+  plan.entries_before = image.At(TablePositions{table_start}.Count());
   ByteString dead_keys = DeadKeyBytes(image, table_start);
   ByteString pairs = BuildPairs(dead_keys, configuration);
   if (int group = FirstMismatchedGroup(configuration)) {
-    return refused(GroupMismatch(configuration, group, table_start));
+    return refused_for(GroupMismatch(configuration, group, table_start));
   }
   if (results.Length() > layout_format::kMaxEntries) {
     RewriteRefusal refusal = Refusal(RewriteRefusal::kTooManyEntries, table_start);
     refusal.entries = results.Length();
-    return refused(refusal);
+    return refused_for(refusal);
   }
   int new_length = ComposedLength(table_start, pairs.Length(), results.Length());
   if (new_length > ByteString::kMaxLength) {
     RewriteRefusal refusal = Refusal(RewriteRefusal::kTooLong, table_start);
     refusal.length = new_length;
-    return refused(refusal);
+    return refused_for(refusal);
   }
   ByteString new_image =
       ComposeLayout(std::move(image), table_start, pairs, results, keyboard.choice);
@@ -148,10 +162,10 @@ RewritePlan PlanRewrite(LayoutFile layout, const KnownLayout& keyboard, RewriteI
   if (FindTableStart(new_image) != table_start) {
     RewriteRefusal refusal = Refusal(RewriteRefusal::kTableWouldMove, table_start);
     PlaceSearchedZero(new_image, configuration, refusal);
-    return refused(refusal);
+    return refused_for(refusal);
   }
   if (DeadKeyBytes(new_image, table_start) != dead_keys) {
-    return refused(Refusal(RewriteRefusal::kDeadKeysWouldChange, table_start));
+    return refused_for(Refusal(RewriteRefusal::kDeadKeysWouldChange, table_start));
   }
   plan.new_image = std::move(new_image);
   return plan;

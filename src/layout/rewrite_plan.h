@@ -50,12 +50,20 @@ struct RewriteRefusal {
   int result_length = 0;  // kGroupMismatch with a blank: the result line's bytes, too few
   int line = 0;           // kTableWouldMove: the line holding the zero byte, 0 for a zero dead key
   int position = 0;       // kTableWouldMove: the zero byte's position in that line
+  // kGroupMismatch: none of the five base lines has a blank, so none can end its bases (and
+  // no line over the reader's limit moved other lines into their places).
+  bool no_base_line_has_a_blank = false;
+  // Once the configuration is read: its first line longer than the reader keeps, whose rest
+  // was read as the lines after it (and so is the likely cause of a refusal it comes before).
+  std::optional<LongLine> long_line;
 
   // The refusals of a layout file's own checks, for a report of the file that tells its
   // problems as the plan would.
   static RewriteRefusal TooLarge(std::int64_t file_size);
   static RewriteRefusal NoSignature(const ByteString& image);
   static RewriteRefusal TableTooEarly(int table_start);
+  // A configuration that ends before its tenth line, as the reading fell short.
+  static RewriteRefusal TooFewLines(const ConfigurationShortfall& shortfall);
 
   bool operator==(const RewriteRefusal&) const = default;
 };
@@ -106,9 +114,10 @@ class FileRewriteInputs final : public RewriteInputs {
 
 struct RewritePlan {
   std::optional<RewriteRefusal> refusal;
-  int table_start = 0;   // once found
-  int entries = 0;       // the new table's, once the configuration is read
-  ByteString new_image;  // when there is no refusal
+  int table_start = 0;     // once found
+  int entries_before = 0;  // the old table's count, once its start has passed the checks
+  int entries = 0;         // the new table's, once the configuration is read
+  ByteString new_image;    // when there is no refusal
 
   bool Accepted() const { return !refusal; }
 };

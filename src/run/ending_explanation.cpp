@@ -8,6 +8,7 @@
 #include "config/config_reader.h"
 #include "config/utf8_look.h"
 #include "layout/refusal_wording.h"
+#include "layout/rewrite_report.h"
 #include "run/run_context.h"
 #include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
@@ -25,6 +26,8 @@ using Cause = GraphicsModeRefusal::Cause;
 struct Explanation {
   std::string cause;
   std::string hint;  // empty when no hint helps
+  // Said before the cause, as what most likely led to it: a configuration line too long.
+  std::string first = {};
 };
 
 std::string Number(long long value) { return std::to_string(value); }
@@ -34,12 +37,46 @@ const FileFacts::File& File(const RunEnding& ending, int number) {
 }
 const std::string& LayoutPath(const RunEnding& ending) { return File(ending, kLayoutIn).host_path; }
 const std::string& ConfigPath(const RunEnding& ending) { return File(ending, kConfigIn).host_path; }
-std::string CheckHint(const RunEnding& ending) { return "kbdtable check " + ConfigPath(ending); }
+
+// The configuration's lines as the file has them, as far as they were read.
+std::vector<std::string> ConfigLines(const RunEnding& ending) {
+  const std::vector<std::string>& read = File(ending, kConfigIn).lines;
+  return JoinCutLines(std::vector<std::string_view>(read.begin(), read.end()));
+}
+
+// What the configuration read tells of a UTF-8 draft, with its lines' ends put back.
+std::optional<DraftMarks> DraftLook(const RunEnding& ending) {
+  std::string text;
+  for (const std::string& line : ConfigLines(ending)) text += line + "\r\n";
+  return LooksLikeUtf8Draft(text);
+}
+
+// A configuration that reads as a UTF-8 draft is encoded, under another name, into its place.
+std::string EncodeHint(const RunEnding& ending, const DraftMarks& marks) {
+  const std::string& dos_path = File(ending, kConfigIn).dos_path;
+  std::string name = dos_path.substr(dos_path.find_last_of('\\') + 1);
+  std::string draft = name.substr(0, name.rfind('.')) + ".utf8.txt";
+  return config_problem::ReadsAsUtf8Draft(marks) + ": move it to " + draft +
+         ", say, and write the configuration from it with kbdtable encode " + draft + " -o " +
+         ConfigPath(ending);
+}
+
+// What to do about a configuration at fault.
+std::string ConfigurationHint(const RunEnding& ending) {
+  if (std::optional<DraftMarks> marks = DraftLook(ending)) return EncodeHint(ending, *marks);
+  return "kbdtable check " + ConfigPath(ending);
+}
 
 // A refusal told about the file at fault, with the place in it when the words name one.
 std::string Refusal(const RunEnding& ending, const RefusalWords& words) {
   std::string file = words.configuration ? ConfigPath(ending) : LayoutPath(ending);
   return file + (words.place.empty() ? "" : " " + words.place) + ": " + words.reason;
+}
+
+// A configuration line over the reader's limit, told before the refusal it most likely caused.
+std::string LongLineFirst(const RunEnding& ending, const RewriteRefusal& refusal) {
+  std::optional<RefusalWords> words = DescribeLongLine(refusal);
+  return words ? Refusal(ending, *words) : "";
 }
 
 // The file the latest operation concerned, when there was one.
@@ -131,10 +168,10 @@ std::optional<Explanation> TooFewLines(const RunEnding& ending) {
   const FileFacts::File& file = File(ending, kConfigIn);
   // The file services raise 62 as the plan asks for the configuration; what they read tells
   // how the file fell short, as the plan's refusal would.
-  RewriteRefusal refusal(RewriteRefusal::kTooFewLines);
-  refusal.shortfall = ShortfallOf(
-      std::vector<std::string_view>(file.lines.begin(), file.lines.end()), file.end_of_file_mark);
-  return Explanation{Refusal(ending, DescribeRefusal(refusal)), CheckHint(ending)};
+  RewriteRefusal refusal = RewriteRefusal::TooFewLines(ShortfallOf(
+      std::vector<std::string_view>(file.lines.begin(), file.lines.end()), file.end_of_file_mark));
+  return Explanation{Refusal(ending, DescribeRefusal(refusal)), ConfigurationHint(ending),
+                     LongLineFirst(ending, refusal)};
 }
 
 std::optional<Explanation> SpecialError(const RunEnding& ending) {
@@ -176,7 +213,8 @@ Explanation Refused(const RunEnding& ending) {
     case RewriteRefusal::kOtherVersion:
       return {cause + "; the update was not confirmed", show};
     default:
-      return {cause, words.configuration ? CheckHint(ending) : show};
+      if (!words.configuration) return {cause, show};
+      return {cause, ConfigurationHint(ending), LongLineFirst(ending, refusal)};
   }
 }
 
@@ -199,19 +237,36 @@ Explanation Error(const RunEnding& ending) {
   return {cause, ""};
 }
 
-// A completed run whose configuration looks like UTF-8 was written as its bytes stand.
-std::vector<std::string> Utf8Warning(const RunEnding& ending) {
-  const std::vector<std::string>& lines = File(ending, kConfigIn).lines;
-  for (std::size_t i = 0; i < lines.size() && i < static_cast<std::size_t>(config_format::kLines);
-       ++i) {
-    std::optional<Utf8Sequence> sequence = LooksLikeUtf8(lines[i]);
-    if (!sequence) continue;
-    return {"deadkeys: warning: " + ConfigPath(ending) + " line " + Number(i + 1) + ": " +
-                config_problem::LooksLikeUtf8(lines[i], *sequence) +
-                "; its bytes were written as they stand",
-            "hint: " + config_problem::SaveAsWindows1252()};
+// A completed update: what was written, then what in its configuration was written as it
+// stands though it is not what the file means (check rejects it): a line over the reader's
+// limit, a line that looks like UTF-8.
+std::vector<std::string> Completed(const RunEnding& ending) {
+  std::vector<std::string> lines{"deadkeys: " + UpdateDone(LayoutPath(ending), ConfigPath(ending),
+                                                           *ending.keyboard, ending.entries_before,
+                                                           ending.entries_after)};
+  const std::vector<std::string>& read = File(ending, kConfigIn).lines;
+  std::string hint;
+  // The file may go on after the ten lines read.
+  if (std::optional<LongLine> long_line =
+          FirstLongLine(std::vector<std::string_view>(read.begin(), read.end()), false)) {
+    lines.push_back("deadkeys: warning: " + Refusal(ending, DescribeLongLine(*long_line)) +
+                    "; the table was written from the lines as read");
+    hint = "kbdtable check " + ConfigPath(ending);
   }
-  return {};
+  std::vector<std::string> config_lines = ConfigLines(ending);
+  for (std::size_t i = 0;
+       i < config_lines.size() && i < static_cast<std::size_t>(config_format::kLines); ++i) {
+    std::optional<Utf8Sequence> sequence = LooksLikeUtf8(config_lines[i]);
+    if (!sequence) continue;
+    lines.push_back("deadkeys: warning: " + ConfigPath(ending) + " line " + Number(i + 1) + ": " +
+                    config_problem::LooksLikeUtf8(config_lines[i], *sequence) +
+                    "; its bytes were written as they stand");
+    std::optional<DraftMarks> marks = DraftLook(ending);
+    hint = marks ? EncodeHint(ending, *marks) : config_problem::SaveAsWindows1252();
+    break;
+  }
+  if (!hint.empty()) lines.push_back("hint: " + WrittenTableRemedy(hint));
+  return lines;
 }
 
 // What did not fail the run but must still be told: after a completed update too.
@@ -230,7 +285,7 @@ std::vector<std::string> Explained(const RunEnding& ending) {
     case Kind::kNoAction:
       return {};
     case Kind::kCompleted:
-      return Utf8Warning(ending);
+      return Completed(ending);
     case Kind::kError:
       explanation = Error(ending);
       break;
@@ -238,7 +293,9 @@ std::vector<std::string> Explained(const RunEnding& ending) {
       explanation = Refused(ending);
       break;
   }
-  std::vector<std::string> lines{"deadkeys: " + explanation.cause};
+  std::vector<std::string> lines;
+  if (!explanation.first.empty()) lines.push_back("deadkeys: " + explanation.first);
+  lines.push_back("deadkeys: " + explanation.cause);
   if (!explanation.hint.empty()) lines.push_back("hint: " + explanation.hint);
   return lines;
 }

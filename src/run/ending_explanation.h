@@ -10,9 +10,10 @@
 
 namespace deadkeys {
 
-// The lines to write, each without its line end; none for an ending that needs no word (a
-// completed run gets only a warning, when its configuration looks like UTF-8, and the notices
-// of a rewrite that happened: a folder not flushed, a staging file left).
+// The lines to write, each without its line end; none for an ending that needs no word (the
+// reply 0). A completed update says what it wrote, then warns of what in its configuration
+// was written as it stands though check rejects it, and gives the notices of the rewrite (a
+// folder not flushed, a staging file left).
 std::vector<std::string> ExplainEnding(const RunEnding& ending);
 
 }  // namespace deadkeys

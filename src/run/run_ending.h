@@ -27,6 +27,10 @@ struct RunEnding {
   // Why the rewrite was refused, with the facts found, also when the refusal went to the error
   // trap.
   std::optional<RewriteRefusal> refusal;
+  // A completed update: the layout chosen, and the old and the new table's entry counts.
+  const KnownLayout* keyboard = nullptr;
+  int entries_before = 0;
+  int entries_after = 0;
 
   std::string reply;            // the last reply typed, as typed
   GraphicsModeRefusal display;  // why the screen could not be set up

@@ -93,6 +93,9 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
 
   run.ending.kind = RunEnding::Kind::kCompleted;
+  run.ending.keyboard = &layout;
+  run.ending.entries_before = plan.entries_before;
+  run.ending.entries_after = plan.entries;
   ShowCompletion(run.console, layout, plan.entries);
   return kExitDone;
 }

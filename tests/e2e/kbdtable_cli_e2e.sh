@@ -27,7 +27,8 @@ printf 'ae \n\xc3\xa1\xc3\xa9\xc2\xb4\n' >"$tmp/bad.txt"
 expect "check of a bad file" 1 "$KBDTABLE_BIN" check "$tmp/bad.txt"
 same "check lines" "$tmp/out" "$tmp/bad.txt:1: the line looks like UTF-8 ('á' as C3 A1 at position 5); save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as UTF-8
 $tmp/bad.txt:1: the file ends after line 1; it needs ten, a base line and a result line for each of the five dead keys
-$tmp/bad.txt:1: line feed at position 4: a line feed without a carriage return does not end a line; lines must end with CR LF"
+$tmp/bad.txt:1: line feed at position 4: a line feed without a carriage return does not end a line; lines must end with CR LF
+$tmp/bad.txt: the file reads as a UTF-8 draft (UTF-8 letters, LF line ends); give --encoding utf-8 to read it as one"
 
 # Pipes and devices, as for any command-line tool: a configuration and a layout from
 # /dev/stdin, an export to /dev/stdout.
