@@ -3,6 +3,7 @@
 // draft's lines character for character; such bytes also survive a draft and back unchanged.
 //
 // Input: one byte choosing the code page (its value modulo 3), then the draft.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -104,6 +105,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   std::vector<std::vector<Item>> wanted = DraftItems(draft, code_page);
+  // The line splitter keeps of a line what deadkeys can read of it and nothing after it, so the
+  // bytes read back as the draft's characters only where every line fits in that.
+  if (std::any_of(wanted.begin(), wanted.end(),
+                  [](const std::vector<Item>& line) { return line.size() > kLongestLineRead; })) {
+    CheckConfigurationFile(encoded.bytes, code_page);
+    return 0;
+  }
   std::vector<std::vector<Item>> read;
   for (const ConfigLine& line : SplitConfigLines(encoded.bytes, INT_MAX)) {
     Require(!line.end_of_file_mark);
