@@ -78,7 +78,14 @@ HostStatus FolderDrive::OpenRead(const std::string& path, Reading how, Handle* h
     // A pipe or a device (/dev/stdin, itself a link to something that is no path) is read
     // as it is named; only a file is looked for where its links lead.
     HostEntry entry;
-    if (HostStatus status = host_.InspectPath(path, &entry); status != kHostOk) return status;
+    if (HostStatus status = host_.InspectPath(path, &entry); status != kHostOk) {
+      // A loop of links fails here too: the walk below says so, or the failure stands.
+      if (HostStatus located = OpenLocated(path, how, handle, mark); located != kHostOk) {
+        return located;
+      }
+      host_.Close(*handle);
+      return status;
+    }
     if (entry.kind == Kind::kOther) {
       HostStatus status = host_.OpenStream(path, handle);
       if (status == kHostOk && mark) *mark = ReadMark{entry.stamp, path};
