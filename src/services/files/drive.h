@@ -16,9 +16,9 @@
 //   write (the new bytes into free clusters, then the chain into the FAT, then the one
 //   directory-entry write that commits, then the old chain freed), and its mark is the
 //   directory entry (start cluster, size, date and time).
-// - The history of rewrites (issue 21) has its place in CommitReplace, after the check that
-//   the file is still the one read and before the step that commits: a copy of the old bytes
-//   kept and flushed there is on disk before the old file can be gone.
+// - A history of rewrites has its place in CommitReplace, after the check that the file is
+//   still the one read and before the step that commits: a copy of the old bytes kept and
+//   flushed there is on disk before the old file can be gone.
 #pragma once
 
 #include <cstdint>

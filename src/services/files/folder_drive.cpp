@@ -200,6 +200,7 @@ HostStatus FolderDrive::BeginReplace(const std::string& path, const ReadMark* re
   Replacement replacement;
   replacement.path = path;
   Location loc;
+  bool still_read = false;  // the file read still stands where it was read (a pipe included)
   if (read) {
     // Beside the very file read, wherever its path leads now: the check before the rename
     // refuses the replace should that be somewhere else.
@@ -214,7 +215,8 @@ HostStatus FolderDrive::BeginReplace(const std::string& path, const ReadMark* re
     }
     replacement.expected_kind = Kind::kFile;
     replacement.expected_stamp = read->stamp;
-    replacement.has_old = loc.entry.kind == Kind::kFile && loc.entry.stamp.SameFile(read->stamp);
+    still_read = loc.entry.kind != Kind::kMissing && loc.entry.stamp.SameFile(read->stamp);
+    replacement.has_old = still_read && loc.entry.kind == Kind::kFile;
   } else {
     if (HostStatus status = Locate(path, &loc); status != kHostOk) return status;
     replacement.expected_kind = loc.entry.kind;
@@ -222,7 +224,7 @@ HostStatus FolderDrive::BeginReplace(const std::string& path, const ReadMark* re
     replacement.has_old = loc.entry.kind == Kind::kFile;
   }
   // A file read that is no longer there is left to the check before the rename to refuse.
-  if (HostStatus status = !read || replacement.has_old ? Replaceable(loc, path) : kHostOk;
+  if (HostStatus status = !read || still_read ? Replaceable(loc, path) : kHostOk;
       status != kHostOk) {
     host_.Close(loc.folder);
     return status;
