@@ -215,7 +215,9 @@ HostStatus FolderDrive::BeginReplace(const std::string& path, const ReadMark* re
     }
     replacement.expected_kind = Kind::kFile;
     replacement.expected_stamp = read->stamp;
-    still_read = loc.entry.kind != Kind::kMissing && loc.entry.stamp.SameFile(read->stamp);
+    // A link is never what was read, whatever number it was given: links are followed.
+    still_read = loc.entry.kind != Kind::kMissing && loc.entry.kind != Kind::kLink &&
+                 loc.entry.stamp.SameFile(read->stamp);
     replacement.has_old = still_read && loc.entry.kind == Kind::kFile;
   } else {
     if (HostStatus status = Locate(path, &loc); status != kHostOk) return status;
