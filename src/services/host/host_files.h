@@ -28,8 +28,9 @@ struct FileStamp {
   std::int64_t modified = 0;  // the last write, in nanoseconds since the host's epoch
   std::int64_t changed = 0;   // the last change of the file or of its status, where known
 
+  // A file whose number the host could not tell (0) is no other file.
   bool SameFile(const FileStamp& other) const {
-    return volume == other.volume && file == other.file;
+    return file != 0 && volume == other.volume && file == other.file;
   }
   bool operator==(const FileStamp&) const = default;
 };

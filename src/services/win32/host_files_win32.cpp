@@ -86,11 +86,17 @@ HostStatus EntryOf(HANDLE file, HostEntry* entry) {
     entry->kind = HostEntry::Kind::kOther;  // a device (NUL, CON) or a pipe
     return kHostOk;
   }
-  BY_HANDLE_FILE_INFORMATION info;
+  BY_HANDLE_FILE_INFORMATION info{};
   FILE_BASIC_INFO basic;
-  if (!GetFileInformationByHandle(file, &info) ||
-      !GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) {
-    return LastError();
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return LastError();
+  if (!GetFileInformationByHandle(file, &info)) {
+    // Some handles tell no index (wine's standard input from a redirected file): their size
+    // and times still count, and an unknown index is no file's (FileStamp::SameFile).
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return LastError();
+    info.nFileSizeHigh = static_cast<DWORD>(size.QuadPart >> 32);
+    info.nFileSizeLow = static_cast<DWORD>(size.QuadPart);
+    info.dwFileAttributes = basic.FileAttributes;
   }
   DWORD attributes = info.dwFileAttributes;
   entry->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostEntry::Kind::kFolder
