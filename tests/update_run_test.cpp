@@ -305,6 +305,19 @@ void LinkLayoutElsewhere(TempDrive& drive) {
   if (error) drive.Put(kSpanishLayout, kTheirs);
 }
 
+// A run that another program's act interrupts while it waits: refused, and their file stays.
+Ending Raced(const char* what, const std::string& layout, void (*act)(TempDrive&)) {
+  return {.what = what,
+          .layout = layout,
+          .config = CommonConfig(),
+          .keys = "1\r",
+          .rows = {"", kNotCompleted},
+          .explained = {"deadkeys: " + kLayout + ": " + kChangedMeanwhile},
+          .apply_says = "kbdtable: " + kLayout + ": " + kChangedMeanwhile,
+          .layout_after = kTheirs,
+          .meanwhile = act};
+}
+
 std::string TooManyEntriesConfig() {
   std::vector<std::string> lines;
   for (int group = 0; group < 4; ++group) {
@@ -583,33 +596,11 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
        {"deadkeys: " + kLayout + ": " + kSizeFieldOverDeadKey, kShowHint},
        kNoRewrite + "deadkeys refuses the rewrite: " + kSizeFieldOverDeadKey},
       // Another program's change is never undone: the rewrite that would undo it is refused.
-      {.what = "another program replaces the layout while the run waits",
-       .layout = good,
-       .config = CommonConfig(),
-       .keys = "1\r",
-       .rows = {"", kNotCompleted},
-       .explained = {"deadkeys: " + kLayout + ": " + kChangedMeanwhile},
-       .apply_says = "kbdtable: " + kLayout + ": " + kChangedMeanwhile,
-       .layout_after = kTheirs,
-       .meanwhile = ReplaceLayout},
-      {.what = "another program changes the layout in place while the run waits",
-       .layout = good,
-       .config = CommonConfig(),
-       .keys = "1\r",
-       .rows = {"", kNotCompleted},
-       .explained = {"deadkeys: " + kLayout + ": " + kChangedMeanwhile},
-       .apply_says = "kbdtable: " + kLayout + ": " + kChangedMeanwhile,
-       .layout_after = kTheirs,
-       .meanwhile = ChangeLayoutInPlace},
-      {.what = "another program puts a link to another file in the layout's place",
-       .layout = good,
-       .config = CommonConfig(),
-       .keys = "1\r",
-       .rows = {"", kNotCompleted},
-       .explained = {"deadkeys: " + kLayout + ": " + kChangedMeanwhile},
-       .apply_says = "kbdtable: " + kLayout + ": " + kChangedMeanwhile,
-       .layout_after = kTheirs,
-       .meanwhile = LinkLayoutElsewhere},
+      Raced("another program replaces the layout while the run waits", good, ReplaceLayout),
+      Raced("another program changes the layout in place while the run waits", good,
+            ChangeLayoutInPlace),
+      Raced("another program puts a link to another file in the layout's place", good,
+            LinkLayoutElsewhere),
   };
   for (const Ending& c : cases) {
     SCOPED_TRACE(c.what);
