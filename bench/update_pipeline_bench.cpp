@@ -59,7 +59,7 @@ void RunPipeline(FileServices& files) {
   FileRewriteInputs inputs(files, 2, [] { return true; });
   RewritePlan plan = PlanRewrite(LoadLayout(files, 1), kKnownLayouts.front(), inputs);
   if (!plan.Accepted()) std::abort();  // the inputs are made to be accepted
-  WriteLayout(files, 3, kLayoutPath, plan.new_image);
+  benchmark::DoNotOptimize(WriteLayout(files, 3, kLayoutPath, plan.new_image));
 }
 
 void BM_UpdatePipelineInMemory(benchmark::State& state) {
@@ -84,16 +84,21 @@ void BM_CopyLayoutInMemory(benchmark::State& state) {
   MemoryHostFiles host;
   host.PutFile(path, layout);
   for (auto _ : state) {
+    HostFiles::Handle folder = -1;
     HostFiles::Handle in = -1;
     HostFiles::Handle out = -1;
+    std::string name;
     std::string bytes;
-    host.OpenReadWrite(path, &in);
+    host.OpenFolderOf(path, &folder, &name);
+    host.Open(folder, name, HostFiles::Opening::kReadWrite, &in);
     host.Read(in, layout.size(), &bytes);
     host.Close(in);
-    host.CreateStaging(path, &out);
+    host.Open(folder, name + ".new", HostFiles::Opening::kCreateStaging, &out);
     host.Write(out, bytes);
-    host.CommitStaging(out);
-    host.SyncFolder(path);
+    host.Close(out);
+    host.Rename(folder, name + ".new", name);
+    host.FlushFolder(folder);
+    host.Close(folder);
   }
   state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(layout.size()));
 }

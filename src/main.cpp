@@ -2,19 +2,18 @@
 // files, with drive C standing for a host folder.
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "run/ending_explanation.h"
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
+#include "services/files/drive_folder.h"
 #include "services/files/files.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
@@ -48,29 +47,10 @@ std::nullopt_t Unusable(const std::string& reason) {
   return std::nullopt;
 }
 
-// Why the drive-C folder cannot be used, or nothing when it can.
-std::optional<std::string> DriveFolderProblem(const std::string& folder) {
-  if (folder.empty()) return "option '--drive-c' needs a folder";
-  std::error_code error;
-  std::filesystem::file_status status;
-  try {
-    // The name is UTF-8 on every host: a plain string would be read in the ANSI code page on
-    // Windows.
-    status = std::filesystem::status(
-        std::filesystem::path(std::u8string(folder.begin(), folder.end())), error);
-  } catch (const std::exception&) {
-    return "--drive-c " + folder + ": no such folder";  // not a name the host can hold
-  }
-  if (error == std::errc::filename_too_long)
-    return "--drive-c " + folder + ": the path is too long";
-  if (std::filesystem::is_directory(status)) return std::nullopt;
-  if (std::filesystem::exists(status)) return "--drive-c " + folder + ": not a folder";
-  return "--drive-c " + folder + ": no such folder";
-}
-
 // The options, or nothing when they cannot be used (the reason is on standard error).
 // --help and --version win over anything after them; after --, every word is an argument.
-std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
+                                    deadkeys::HostFiles& host_files) {
   constexpr std::string_view kDriveEquals = "--drive-c=";
   Options options;
   bool options_ended = false;
@@ -96,7 +76,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments) {
       return Unusable(deadkeys::UnknownOptionProblem(arg));
     }
   }
-  if (std::optional<std::string> problem = DriveFolderProblem(options.drive_c)) {
+  if (std::optional<std::string> problem =
+          deadkeys::DriveFolderProblem(host_files, options.drive_c)) {
     return Unusable(*problem);
   }
   return options;
@@ -124,7 +105,9 @@ void Explain(const deadkeys::RunEnding& ending) {
 
 int main(int argc, char** argv) {
   deadkeys::OpenMissingStandardStreams();
-  std::optional<Options> options = ParseOptions(deadkeys::StartHostProgram(argc, argv));
+  std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
+  std::optional<Options> options =
+      ParseOptions(deadkeys::StartHostProgram(argc, argv), *host_files);
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) return Printed(kHelp);
   if (options->version) return Printed("deadkeys " DEADKEYS_VERSION "\n");
@@ -134,7 +117,6 @@ int main(int argc, char** argv) {
     int status = 0;
     {
       deadkeys::ConsoleHost parts = host->Parts();
-      std::unique_ptr<deadkeys::HostFiles> host_files = deadkeys::MakeHostFiles();
       deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
       deadkeys::FileServices files(*host_files, options->drive_c);
       status = deadkeys::RunProgram(console, files, &ending);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "services/files/folder_drive.h"
 #include "services/text/error.h"
 #include "support/memory_host_files.h"
 
@@ -44,7 +45,8 @@ TEST(DriveMapTest, ComponentsMatchExistingEntriesIgnoringAsciiCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HostPath resolved;
-    ASSERT_EQ(ResolveDosPath(host, c.drive_c, c.dos_path, &resolved), kHostOk);
+    FolderDrive drive(host);
+    ASSERT_EQ(ResolveDosPath(drive, c.drive_c, c.dos_path, &resolved), kHostOk);
     EXPECT_EQ(resolved.path, c.path);
     EXPECT_EQ(resolved.exists, c.exists);
   }
@@ -75,7 +77,8 @@ TEST(DriveMapTest, PathsThatCannotBeFoundAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     HostPath resolved;
-    EXPECT_EQ(ResolveDosPath(host, c.drive_c, c.dos_path, &resolved), c.error);
+    FolderDrive drive(host);
+    EXPECT_EQ(ResolveDosPath(drive, c.drive_c, c.dos_path, &resolved), c.error);
   }
 }
 

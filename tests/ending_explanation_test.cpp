@@ -31,7 +31,7 @@ TEST_F(EndingExplanationTest, HostFailuresAreNamedWithTheFileTheyConcern) {
        "deadkeys: error 72 (medium or data error) on {C}/WINDOWS/SYSTEM/KBDSP.KBD"},
       {"a full disk", true, HostCall::kWrite, 61, TrapLine(61, "error no previsto"),
        "deadkeys: error 61 (disk full) on {C}/WINDOWS/SYSTEM/KBDSP.KBD"},
-      {"no room for the missing layout", false, HostCall::kCreateEmpty, 75,
+      {"no room for the missing layout", false, HostCall::kCreateNew, 75,
        TrapLine(75, "error no previsto"),
        "deadkeys: cannot create the missing layout file {C}/WINDOWS/SYSTEM/KBDSP.KBD: its "
        "folder may not be written (access denied)"},

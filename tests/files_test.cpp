@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -205,7 +206,7 @@ TEST_F(FilesTest, BinaryModeCreatesOnlyWhenTheFileIsMissing) {
     FileServices on_drive(counting, "/c");
     EXPECT_EQ(ErrorOf([&] { on_drive.OpenFile(FileMode::kBinary, 1, ByteString(c.dos_path)); }),
               c.error);
-    EXPECT_EQ(counting.CallsOf(HostCall::kCreateEmpty), c.create_tried ? 1 : 0);
+    EXPECT_EQ(counting.CallsOf(HostCall::kCreateNew), c.create_tried ? 1 : 0);
     EXPECT_EQ(ErrorOf([&] { on_drive.FileLength(1); }), kBadFileNumber);
     EXPECT_EQ(drive.OpenHandles(), 0);
   }
@@ -278,46 +279,43 @@ TEST_F(FilesTest, OutputOverAReadOnlyFileIsRefused) {
   EXPECT_EQ(host.Names(kSystem), std::vector<std::string>{"KBDSP.KBD"});
 }
 
-// A rewrite where any one host call fails: the error comes through and the old file stays;
-// a failure after the rename (the folder's flush) is no failure of the rewrite, which has
-// happened, but a notice. Nothing is left behind.
-TEST_F(FilesTest, AFailedHostCallNeverLosesTheOldFile) {
-  auto rewrite = [](FileServices& f) {
-    f.OpenFile(FileMode::kOutput, 3, kLayout);
-    f.WriteBytes(3, ByteString("new bytes"));
-    f.WriteBytes(3, ByteString(" and more"));
-    f.CloseFile(3);
+// The file read under a DOS path is the one its rewrite may replace, and only as it was read:
+// another program's change in between is left standing and the close says so.
+TEST_F(FilesTest, AnOutputReplacesOnlyTheFileReadUnderItsPath) {
+  struct Case {
+    const char* what;
+    std::function<void()> meanwhile;
+    std::optional<std::string> after;
+  } cases[] = {
+      {"nothing happened", [] {}, "new bytes"},
+      {"replaced", [&] { host.PutFile(kLayoutHost, "their bytes"); }, "their bytes"},
+      {"changed in place", [&] { host.RewriteInPlace(kLayoutHost, "OLD BYTES"); }, "OLD BYTES"},
+      {"removed", [&] { host.RemoveEntry(kLayoutHost); }, std::nullopt},
+      // The DOS path now finds another spelling first: still not the file read.
+      {"removed, and another spelling made",
+       [&] {
+         host.RemoveEntry(kLayoutHost);
+         host.PutFile(kSystem + "/kbdsp.kbd", "their bytes");
+       },
+       std::nullopt},
   };
-  MemoryHostFiles clean;
-  clean.PutFile(kLayoutHost, "old bytes");
-  FaultyHostFiles counting(clean);
-  FileServices counted(counting, "/c");
-  rewrite(counted);
-  ASSERT_GT(counting.Calls(), 0);
-
-  for (int k = 1; k <= counting.Calls(); ++k) {
-    SCOPED_TRACE(k);
-    MemoryHostFiles drive;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemoryHostFiles& drive = host;
+    drive.RemoveEntry(kSystem + "/kbdsp.kbd");
     drive.PutFile(kLayoutHost, "old bytes");
-    FaultyHostFiles faulty(drive, k, kMediaError);
-    FileFacts facts;
-    {
-      FileServices on_drive(faulty, "/c");
-      int error = ErrorOf([&] { rewrite(on_drive); });
-      EXPECT_EQ(error, faulty.Committed() ? 0 : kMediaError);
-      facts = on_drive.facts();
-    }
-    ASSERT_TRUE(faulty.FailedCall().has_value());
-    if (*faulty.FailedCall() == HostCall::kSyncFolder) {
-      EXPECT_EQ(facts.not_flushed, kLayoutHost);
-      EXPECT_EQ(facts.flush_failure, kMediaError);
-    } else {
-      EXPECT_EQ(facts.not_flushed, "");
-    }
-    EXPECT_TRUE(facts.staging_left.empty());
-    std::string want = faulty.Committed() ? "new bytes and more" : "old bytes";
-    EXPECT_EQ(drive.FileBytes(kLayoutHost), want) << HostCallName(*faulty.FailedCall());
-    EXPECT_EQ(drive.Names(kSystem), std::vector<std::string>{"KBDSP.KBD"});
+    FileServices on_drive(drive, "/c");
+    on_drive.OpenFile(FileMode::kBinary, 1, kLayout);
+    EXPECT_EQ(on_drive.ReadBytes(100, 1).View(), "old bytes");
+    on_drive.CloseFile(1);
+    c.meanwhile();
+    on_drive.OpenFile(FileMode::kOutput, 3, kLayout);
+    on_drive.WriteBytes(3, ByteString("new bytes"));
+    bool replaced = on_drive.CloseFile(3);
+    EXPECT_EQ(replaced, c.after == "new bytes");
+    EXPECT_EQ(drive.FileBytes(kLayoutHost), c.after);
+    EXPECT_EQ(on_drive.facts().changed, replaced ? "" : kLayoutHost);
+    EXPECT_EQ(on_drive.facts().files[3].host_path, kLayoutHost);
     EXPECT_EQ(drive.OpenHandles(), 0);
   }
 }

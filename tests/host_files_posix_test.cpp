@@ -19,12 +19,21 @@
 #include <string>
 #include <vector>
 
+#include "host_files_contract.h"
+#include "services/files/drive_folder.h"
 #include "services/files/files.h"
+#include "services/files/folder_drive.h"
 #include "services/posix/signal_cleanup_posix.h"
 #include "services/text/error.h"
 #include "support/faulty_host_files.h"
+#include "support/host_grounds.h"
 
 namespace deadkeys {
+
+namespace contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Posix, HostFilesContract, FolderGround<PosixHostFiles>);
+}  // namespace contract
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -121,57 +130,29 @@ class PosixHostFilesTest : public ::testing::Test {
  protected:
   fs::path At(const std::string& name) const { return temp.path() / name; }
 
-  // Stages, writes and commits a new version of path; the first failing step's number.
-  HostStatus Rewrite(const fs::path& path, const std::string& bytes) {
-    HostFiles::Handle handle = -1;
-    if (HostStatus status = host.CreateStaging(path, &handle); status != kHostOk) return status;
-    if (HostStatus status = host.Write(handle, bytes); status != kHostOk) {
-      host.DiscardStaging(handle);
+  // Stages, writes and commits a new version of path through the folder drive; the first
+  // failing step's number.
+  static HostStatus Rewrite(Drive& on, const fs::path& path, const std::string& bytes) {
+    Drive::Handle handle = -1;
+    if (HostStatus status = on.BeginReplace(path, nullptr, &handle); status != kHostOk) {
       return status;
     }
-    if (HostStatus status = host.CommitStaging(handle); status != kHostOk) return status;
-    return host.SyncFolder(path);
+    if (HostStatus status = on.Write(handle, bytes); status != kHostOk) {
+      on.AbandonReplace(handle);
+      return status;
+    }
+    ReplaceOutcome outcome = on.CommitReplace(handle);
+    if (outcome.changed) return kSystemFailure;
+    return outcome.committed != kHostOk ? outcome.committed : outcome.flushed;
+  }
+  HostStatus Rewrite(const fs::path& path, const std::string& bytes) {
+    return Rewrite(drive, path, bytes);
   }
 
   TempFolder temp;
   PosixHostFiles host;
+  FolderDrive drive{host};
 };
-
-TEST_F(PosixHostFilesTest, HostFailuresBecomeTheProgramsNumbers) {
-  WriteFile(At("file"), "bytes");
-  WriteFile(At("readonly"), "bytes", 0444);
-  fs::create_directory(At("folder"));
-  HostFiles::Handle handle = -1;
-  std::vector<std::string> names;
-  struct Case {
-    const char* what;
-    std::function<HostStatus()> call;
-    HostStatus want;
-  } cases[] = {
-      {"reading a missing file", [&] { return host.OpenRead(At("missing"), &handle); },
-       kFileNotFound},
-      {"updating a missing file", [&] { return host.OpenReadWrite(At("missing"), &handle); },
-       kFileNotFound},
-      {"a file taken for a folder", [&] { return host.OpenRead(At("file") / "x", &handle); },
-       kPathNotFound},
-      {"listing a missing folder", [&] { return host.ListFolder(At("missing"), &names); },
-       kPathNotFound},
-      {"listing a file", [&] { return host.ListFolder(At("file"), &names); }, kPathNotFound},
-      {"reading a folder", [&] { return host.OpenRead(At("folder"), &handle); }, kAccessDenied},
-      {"updating a folder", [&] { return host.OpenReadWrite(At("folder"), &handle); },
-       kAccessDenied},
-      {"replacing a folder", [&] { return host.CreateStaging(At("folder"), &handle); },
-       kAccessDenied},
-      // Root could write it; the missing write bits still count as the read-only attribute.
-      {"updating a read-only file", [&] { return host.OpenReadWrite(At("readonly"), &handle); },
-       kAccessDenied},
-      {"replacing a read-only file", [&] { return host.CreateStaging(At("readonly"), &handle); },
-       kAccessDenied},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.call(), c.want) << c.what;
-  EXPECT_EQ(ReadFile(At("readonly")), "bytes");
-  EXPECT_EQ(NamesIn(temp.path()), (std::vector<std::string>{"file", "folder", "readonly"}));
-}
 
 TEST_F(PosixHostFilesTest, DeniedAccessIsRefusedForAnUnprivilegedUser) {
   WriteFile(At("secret"), "bytes", 0000);
@@ -180,12 +161,13 @@ TEST_F(PosixHostFilesTest, DeniedAccessIsRefusedForAnUnprivilegedUser) {
   fs::permissions(At("closed"), fs::perms(0555));
   auto results = InChild(BecomeUnprivileged, [&] {
     PosixHostFiles as_user;
-    HostFiles::Handle handle = -1;
+    FolderDrive user_drive(as_user);
+    Drive::Handle handle = -1;
     return std::vector<int>{
-        as_user.OpenRead(At("secret"), &handle),
-        as_user.OpenReadWrite(At("secret"), &handle),
-        as_user.CreateStaging(At("closed") / "file", &handle),
-        as_user.CreateEmpty(At("closed") / "new", &handle),
+        user_drive.OpenRead(At("secret"), Drive::Reading::kFile, &handle, nullptr),
+        user_drive.OpenRead(At("secret"), Drive::Reading::kForUpdate, &handle, nullptr),
+        user_drive.BeginReplace(At("closed") / "file", nullptr, &handle),
+        user_drive.CreateEmpty(At("closed") / "new", &handle, nullptr),
     };
   });
   if (!results) GTEST_SKIP() << "cannot run as an unprivileged user here";
@@ -206,11 +188,13 @@ TEST_F(PosixHostFilesTest, AWriteProtectedMediumRefusesEveryChange) {
       },
       [&] {
         PosixHostFiles on_medium;
-        HostFiles::Handle handle = -1;
+        FolderDrive medium_drive(on_medium);
+        Drive::Handle handle = -1;
         std::vector<int> got{
-            on_medium.OpenReadWrite(medium / "KBDSP.KBD", &handle),
-            on_medium.CreateEmpty(medium / "KBDPO.KBD", &handle),
-            on_medium.CreateStaging(medium / "KBDSP.KBD", &handle),
+            medium_drive.OpenRead(medium / "KBDSP.KBD", Drive::Reading::kForUpdate, &handle,
+                                  nullptr),
+            medium_drive.CreateEmpty(medium / "KBDPO.KBD", &handle, nullptr),
+            medium_drive.BeginReplace(medium / "KBDSP.KBD", nullptr, &handle),
         };
         // The file services report the failed creation of a missing layout file.
         FileServices files(on_medium, medium.string());
@@ -238,11 +222,14 @@ TEST_F(PosixHostFilesTest, AFullDiskFailsTheRewriteAndKeepsTheOldFile) {
       },
       [&] {
         PosixHostFiles on_disk;
+        FolderDrive disk_drive(on_disk);
         int status = [&] {
-          HostFiles::Handle handle = -1;
-          if (HostStatus s = on_disk.CreateStaging(disk / "KBDSP.KBD", &handle)) return s;
-          HostStatus s = on_disk.Write(handle, std::string(256 * 1024, 'n'));
-          on_disk.DiscardStaging(handle);
+          Drive::Handle handle = -1;
+          if (HostStatus s = disk_drive.BeginReplace(disk / "KBDSP.KBD", nullptr, &handle)) {
+            return s;
+          }
+          HostStatus s = disk_drive.Write(handle, std::string(256 * 1024, 'n'));
+          disk_drive.AbandonReplace(handle);
           return s;
         }();
         return std::vector<int>{status, ReadFile(disk / "KBDSP.KBD") == "old bytes",
@@ -276,13 +263,11 @@ TEST_F(PosixHostFilesTest, ARewriteByAnUnprivilegedUserKeepsTheSetIdBits) {
   auto modes = InChild(BecomeUnprivileged, [&] {
     std::vector<int> got;
     PosixHostFiles as_user;
+    FolderDrive user_drive(as_user);
     for (mode_t mode : {04755, 02755, 06750}) {
       fs::path file = folder / ("layout" + std::to_string(mode));
       WriteFile(file, "old", mode);
-      HostFiles::Handle handle = -1;
-      bool done = as_user.CreateStaging(file, &handle) == kHostOk &&
-                  as_user.Write(handle, "new bytes") == kHostOk &&
-                  as_user.CommitStaging(handle) == kHostOk;
+      bool done = Rewrite(user_drive, file, "new bytes") == kHostOk;
       got.push_back(done && ReadFile(file) == "new bytes" ? static_cast<int>(ModeOf(file)) : -1);
     }
     return got;
@@ -302,100 +287,73 @@ TEST_F(PosixHostFilesTest, ARewriteAsRootKeepsTheOwner) {
   EXPECT_EQ(status.st_gid, kNobody);
 }
 
-TEST_F(PosixHostFilesTest, ALinkStaysALinkAndItsTargetIsReplaced) {
+// The rest of a link's rewrite is in the contract; here, the bits of the target it keeps.
+TEST_F(PosixHostFilesTest, ALinkedFileKeepsItsTargetsPermissionBits) {
   fs::create_directory(At("system"));
   fs::create_directory(At("real"));
   WriteFile(At("real") / "layout.kbd", "old", 0600);
   fs::create_symlink("../real/layout.kbd", At("system") / "KBDSP.KBD");
-  fs::create_symlink("../real/missing.kbd", At("system") / "KBDPO.KBD");
-
   ASSERT_EQ(Rewrite(At("system") / "KBDSP.KBD", "new"), kHostOk);
-  ASSERT_EQ(Rewrite(At("system") / "KBDPO.KBD", "made"), kHostOk);
-
-  EXPECT_TRUE(fs::is_symlink(At("system") / "KBDSP.KBD"));
   EXPECT_EQ(fs::read_symlink(At("system") / "KBDSP.KBD"), "../real/layout.kbd");
   EXPECT_EQ(ReadFile(At("real") / "layout.kbd"), "new");
   EXPECT_EQ(ModeOf(At("real") / "layout.kbd"), 0600u);
-  EXPECT_TRUE(fs::is_symlink(At("system") / "KBDPO.KBD")) << "a dangling link gets its target";
-  EXPECT_EQ(ReadFile(At("real") / "missing.kbd"), "made");
-  EXPECT_EQ(NamesIn(At("system")), (std::vector<std::string>{"KBDPO.KBD", "KBDSP.KBD"}));
-  EXPECT_EQ(NamesIn(At("real")), (std::vector<std::string>{"layout.kbd", "missing.kbd"}));
-}
-
-TEST_F(PosixHostFilesTest, TheOldFileStaysWholeUntilTheCommit) {
-  WriteFile(At("KBDSP.KBD"), "old bytes");
-  HostFiles::Handle handle = -1;
-  ASSERT_EQ(host.CreateStaging(At("KBDSP.KBD"), &handle), kHostOk);
-  ASSERT_EQ(host.Write(handle, "new"), kHostOk);
-  EXPECT_EQ(ReadFile(At("KBDSP.KBD")), "old bytes");
-  EXPECT_EQ(NamesIn(temp.path()).size(), 2u) << "the staging file sits beside the old one";
-  HostFiles::Handle second = -1;
-  EXPECT_EQ(host.CreateStaging(At("OTHER"), &second), kTooManyFiles)
-      << "the signal handler can remove only one staging file";
-  ASSERT_EQ(host.DiscardStaging(handle), kHostOk);
-  EXPECT_EQ(ReadFile(At("KBDSP.KBD")), "old bytes");
-  EXPECT_EQ(NamesIn(temp.path()), std::vector<std::string>{"KBDSP.KBD"});
 }
 
 TEST_F(PosixHostFilesTest, ASignalRemovesTheStagingFile) {
   WriteFile(At("KBDSP.KBD"), "old bytes");
-  HostFiles::Handle handle = -1;
-  ASSERT_EQ(host.CreateStaging(At("KBDSP.KBD"), &handle), kHostOk);
-  ASSERT_EQ(host.Write(handle, "new"), kHostOk);
+  Drive::Handle handle = -1;
+  ASSERT_EQ(drive.BeginReplace(At("KBDSP.KBD"), nullptr, &handle), kHostOk);
+  ASSERT_EQ(drive.Write(handle, "new"), kHostOk);
+  EXPECT_EQ(NamesIn(temp.path()).size(), 2u);
   RemoveSignalCleanupFile();  // what the handler of an ending signal does
   EXPECT_EQ(NamesIn(temp.path()), std::vector<std::string>{"KBDSP.KBD"});
-  EXPECT_EQ(host.DiscardStaging(handle), kHostOk);
+  drive.AbandonReplace(handle);
+  EXPECT_TRUE(drive.TakeLeftovers().empty()) << "a name already gone is no leftover";
   EXPECT_EQ(ReadFile(At("KBDSP.KBD")), "old bytes");
 }
 
-TEST_F(PosixHostFilesTest, AWholeFileComesInOneRead) {
-  std::string bytes(100 * 1000, 'x');
-  bytes[12345] = '\0';
-  WriteFile(At("big"), bytes);
-  HostFiles::Handle handle = -1;
-  ASSERT_EQ(host.OpenRead(At("big"), &handle), kHostOk);
-  std::int64_t size = 0;
-  ASSERT_EQ(host.Size(handle, &size), kHostOk);
-  EXPECT_EQ(size, 100 * 1000);
-  std::string got;
-  ASSERT_EQ(host.Read(handle, static_cast<std::size_t>(size) + 10, &got), kHostOk);
-  EXPECT_EQ(got, bytes);
-  ASSERT_EQ(host.Read(handle, 10, &got), kHostOk);
-  EXPECT_TRUE(got.empty());
-  EXPECT_EQ(host.Close(handle), kHostOk);
+// A member of the file's group may write a group-writable layout, but a rewrite by rename
+// would make the new file the member's: refused, the file left as it was, and said why.
+TEST_F(PosixHostFilesTest, ARewriteByAnotherUserThanTheOwnerIsRefused) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to give the file and its folder away";
+  fs::path folder = At("shared");
+  fs::create_directory(folder);
+  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  WriteFile(folder / "KBDSP.KBD", "old", 0664);
+  ASSERT_EQ(chown((folder / "KBDSP.KBD").c_str(), 0, kNobody), 0);
+  auto results = InChild(BecomeUnprivileged, [&] {
+    PosixHostFiles as_member;
+    FolderDrive member_drive(as_member);
+    Drive::Handle handle = -1;
+    int begun = member_drive.BeginReplace(folder / "KBDSP.KBD", nullptr, &handle);
+    return std::vector<int>{begun, static_cast<int>(member_drive.LastFailureCause().kind)};
+  });
+  if (!results) GTEST_SKIP() << "cannot run as an unprivileged user here";
+  EXPECT_EQ(*results,
+            (std::vector<int>{kAccessDenied, static_cast<int>(FailureCause::Kind::kOwnerNotKept)}));
+  struct stat status {};
+  ASSERT_EQ(stat((folder / "KBDSP.KBD").c_str(), &status), 0);
+  EXPECT_EQ(status.st_uid, 0u);
+  EXPECT_EQ(ReadFile(folder / "KBDSP.KBD"), "old");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"KBDSP.KBD"});
 }
 
-// The same rewrite through the file services with each host call failing in turn: the old
-// bytes stay unless the failure came after the rename, and no staging file is left.
-TEST_F(PosixHostFilesTest, AFailedCallNeverLosesTheOldFile) {
-  fs::path system = At("WINDOWS") / "SYSTEM";
-  fs::create_directories(system);
-  auto rewrite = [&](HostFiles& on_host) {
-    FileServices files(on_host, temp.path().string());
-    files.OpenFile(FileMode::kOutput, 3, ByteString("c:\\windows\\system\\kbdsp.kbd"));
-    files.WriteBytes(3, ByteString("new bytes"));
-    files.CloseFile(3);
+TEST_F(PosixHostFilesTest, TheDriveFolderIsCheckedByWhatTheHostSays) {
+  WriteFile(At("file"), "bytes");
+  struct Case {
+    std::string folder;
+    std::optional<std::string> problem;
+  } cases[] = {
+      {temp.path().string(), std::nullopt},
+      {At("missing").string(), At("missing").string() + ": no such folder"},
+      {At("file").string(), At("file").string() + ": not a folder"},
+      {At("file").string() + "/below", At("file").string() + "/below: no such folder"},
+      {std::string(5000, 'd'), std::string(5000, 'd') + ": the path is too long"},
   };
-  int outcomes[2] = {0, 0};
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE(k);
-    WriteFile(system / "KBDSP.KBD", "old bytes");
-    FaultyHostFiles faulty(host, k, kMediaError);
-    int error = 0;
-    try {
-      rewrite(faulty);
-    } catch (const RaisedError& raised) {
-      error = raised.number;
-    }
-    if (!faulty.FailedCall()) break;  // every call has had its turn
-    bool renamed = faulty.Committed();
-    EXPECT_EQ(error, renamed ? 0 : kMediaError) << "once renamed, the rewrite has happened";
-    ++outcomes[renamed];
-    EXPECT_EQ(ReadFile(system / "KBDSP.KBD"), renamed ? "new bytes" : "old bytes");
-    EXPECT_EQ(NamesIn(system), std::vector<std::string>{"KBDSP.KBD"});
+  for (const Case& c : cases) {
+    std::optional<std::string> problem = DriveFolderProblem(host, c.folder);
+    EXPECT_EQ(problem, c.problem ? std::optional("--drive-c " + *c.problem) : std::nullopt);
   }
-  EXPECT_GT(outcomes[0], 0);
-  EXPECT_GT(outcomes[1], 0) << "a failure after the rename was injected too";
 }
 
 }  // namespace

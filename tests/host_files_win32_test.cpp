@@ -11,13 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "host_files_contract.h"
 #include "services/files/files.h"
+#include "services/files/folder_drive.h"
 #include "services/text/error.h"
 #include "services/win32/wide_text_win32.h"
-#include "support/faulty_host_files.h"
+#include "support/host_grounds.h"
 #include "support/temp_drive.h"
 
 namespace deadkeys {
+
+namespace contract {
+INSTANTIATE_TYPED_TEST_SUITE_P(Win32, HostFilesContract, FolderGround<Win32HostFiles>);
+}  // namespace contract
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -52,16 +59,10 @@ class Win32HostFilesTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  // Rewrites the layout through the file services, as the update run does.
-  void Rewrite(HostFiles& on_host, const std::string& bytes) {
-    FileServices files(on_host, Utf8Path(drive.root()));
-    files.OpenFile(FileMode::kOutput, 3, ByteString("c:\\windows\\system\\kbdsp.kbd"));
-    files.WriteBytes(3, ByteString(bytes));
-    files.CloseFile(3);
-  }
 
   TempDrive drive;
   Win32HostFiles host;
+  FolderDrive on_host{host};
 };
 
 TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
@@ -75,6 +76,7 @@ TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
       {ERROR_PATH_NOT_FOUND, kPathNotFound},
       {ERROR_BAD_NETPATH, kPathNotFound},
       {ERROR_INVALID_NAME, kBadFileName},
+      {ERROR_FILE_EXISTS, kFileExists},
       {ERROR_ACCESS_DENIED, kAccessDenied},
       {ERROR_SHARING_VIOLATION, kWriteProtected},
       {ERROR_LOCK_VIOLATION, kWriteProtected},
@@ -92,31 +94,14 @@ TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
   for (const Case& c : cases) EXPECT_EQ(FromWin32Error(c.error), c.number) << "error " << c.error;
 }
 
-TEST_F(Win32HostFilesTest, MissingThingsAreTheirOwnErrors) {
-  HostFiles::Handle handle = 0;
-  std::vector<std::string> names;
-  EXPECT_EQ(host.OpenRead(Utf8Path(system() / "KBDSP.TXT"), &handle), kFileNotFound);
-  EXPECT_EQ(host.OpenReadWrite(Utf8Path(system() / "KBDSP.KBD"), &handle), kFileNotFound);
-  EXPECT_EQ(host.OpenRead(Utf8Path(drive.root() / "NOPE" / "KBDSP.TXT"), &handle), kPathNotFound);
-  EXPECT_EQ(host.ListFolder(Utf8Path(drive.root() / "NOPE"), &names), kPathNotFound);
-  std::ofstream(Layout()) << "DS";
-  EXPECT_EQ(host.ListFolder(Utf8Path(Layout()), &names), kPathNotFound) << "a file is no folder";
-  EXPECT_EQ(host.OpenRead(Utf8Path(system()), &handle), kAccessDenied) << "a folder is no file";
-  EXPECT_EQ(host.OpenRead("NUL", &handle), kAccessDenied) << "a device is no file";
-}
-
-// The attribute alone decides, whatever the system would let a write open do by itself.
-TEST_F(Win32HostFilesTest, TheReadOnlyAttributeRefusesEveryWrite) {
-  std::ofstream(Layout(), std::ios::binary) << "old bytes";
-  SetAttributes(Layout(), FILE_ATTRIBUTE_READONLY);
-  HostFiles::Handle handle = 0;
-  EXPECT_EQ(host.OpenReadWrite(Utf8Path(Layout()), &handle), kAccessDenied);
-  EXPECT_EQ(host.CreateEmpty(Utf8Path(Layout()), &handle), kAccessDenied);
-  EXPECT_EQ(host.CreateStaging(Utf8Path(Layout()), &handle), kAccessDenied);
-  ASSERT_EQ(host.OpenRead(Utf8Path(Layout()), &handle), kHostOk) << "reading it is fine";
-  EXPECT_EQ(host.Close(handle), kHostOk);
-  EXPECT_EQ(ReadWhole(Layout()), "old bytes");
-  EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});
+// The rest of what is missing or in the way is in the contract.
+TEST_F(Win32HostFilesTest, AMissingFolderOnTheWayAndADeviceAreTheirOwnErrors) {
+  Drive::Handle handle = 0;
+  EXPECT_EQ(on_host.OpenRead(Utf8Path(drive.root() / "NOPE" / "KBDSP.TXT"), Drive::Reading::kFile,
+                             &handle, nullptr),
+            kPathNotFound);
+  EXPECT_EQ(on_host.OpenRead("NUL", Drive::Reading::kFile, &handle, nullptr), kAccessDenied)
+      << "a device is no file";
 }
 
 TEST_F(Win32HostFilesTest, AFileInUseElsewhereIsASharingFailure) {
@@ -124,66 +109,26 @@ TEST_F(Win32HostFilesTest, AFileInUseElsewhereIsASharingFailure) {
   HANDLE other = CreateFileW(Layout().c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(other, INVALID_HANDLE_VALUE);
-  HostFiles::Handle handle = 0;
-  EXPECT_EQ(host.OpenRead(Utf8Path(Layout()), &handle), kWriteProtected);
-  EXPECT_EQ(host.OpenReadWrite(Utf8Path(Layout()), &handle), kWriteProtected);
+  Drive::Handle handle = 0;
+  EXPECT_EQ(on_host.OpenRead(Utf8Path(Layout()), Drive::Reading::kFile, &handle, nullptr),
+            kWriteProtected);
+  EXPECT_EQ(on_host.OpenRead(Utf8Path(Layout()), Drive::Reading::kForUpdate, &handle, nullptr),
+            kWriteProtected);
   CloseHandle(other);
 }
 
-TEST_F(Win32HostFilesTest, ARewriteReplacesTheFileAndKeepsItsAttributes) {
+TEST_F(Win32HostFilesTest, ARewriteKeepsTheOldFilesAttributes) {
   std::ofstream(Layout(), std::ios::binary) << "old bytes";
   SetAttributes(Layout(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-  HostFiles::Handle handle = 0;
-  ASSERT_EQ(host.CreateStaging(Utf8Path(Layout()), &handle), kHostOk);
-  ASSERT_EQ(host.Write(handle, "new\r\nbytes"), kHostOk);
-  EXPECT_EQ(ReadWhole(Layout()), "old bytes") << "the old file stays whole until the commit";
-  EXPECT_EQ(SystemNames().size(), 2u) << "the staging file stands beside it";
-  ASSERT_EQ(host.CommitStaging(handle), kHostOk);
-  EXPECT_EQ(host.SyncFolder(Utf8Path(Layout())), kHostOk);
+  Drive::Handle handle = 0;
+  ASSERT_EQ(on_host.BeginReplace(Utf8Path(Layout()), nullptr, &handle), kHostOk);
+  ASSERT_EQ(on_host.Write(handle, "new\r\nbytes"), kHostOk);
+  ReplaceOutcome outcome = on_host.CommitReplace(handle);
+  EXPECT_EQ(outcome.committed, kHostOk);
+  EXPECT_EQ(outcome.flushed, kHostOk);
   EXPECT_EQ(ReadWhole(Layout()), "new\r\nbytes");
   EXPECT_TRUE(GetFileAttributesW(Layout().c_str()) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});
-}
-
-TEST_F(Win32HostFilesTest, ARewriteOfAMissingFileCreatesIt) {
-  HostFiles::Handle handle = 0;
-  ASSERT_EQ(host.CreateStaging(Utf8Path(Layout()), &handle), kHostOk);
-  ASSERT_EQ(host.Write(handle, "new"), kHostOk);
-  ASSERT_EQ(host.CommitStaging(handle), kHostOk);
-  EXPECT_EQ(ReadWhole(Layout()), "new");
-}
-
-TEST_F(Win32HostFilesTest, ADiscardedOrSecondStagingLeavesNothing) {
-  std::ofstream(Layout(), std::ios::binary) << "old bytes";
-  HostFiles::Handle first = 0, second = 0;
-  ASSERT_EQ(host.CreateStaging(Utf8Path(Layout()), &first), kHostOk);
-  EXPECT_EQ(host.CreateStaging(Utf8Path(system() / "KBDPO.KBD"), &second), kTooManyFiles);
-  ASSERT_EQ(host.Write(first, "half"), kHostOk);
-  EXPECT_EQ(host.DiscardStaging(first), kHostOk);
-  EXPECT_EQ(host.Close(first), kBadFileNumber) << "the handle is gone";
-  EXPECT_EQ(ReadWhole(Layout()), "old bytes");
-  EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});
-  ASSERT_EQ(host.CreateStaging(Utf8Path(Layout()), &second), kHostOk) << "free again";
-  EXPECT_EQ(host.Close(second), kHostOk);
-  EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});
-}
-
-TEST_F(Win32HostFilesTest, AWholeFileComesInOneCallAndItsSizeIsKnown) {
-  std::string bytes(70000, 'x');
-  bytes[69999] = '\x1a';
-  std::ofstream(Layout(), std::ios::binary) << bytes;
-  HostFiles::Handle handle = 0;
-  ASSERT_EQ(host.OpenReadWrite(Utf8Path(Layout()), &handle), kHostOk);
-  std::int64_t size = 0;
-  EXPECT_EQ(host.Size(handle, &size), kHostOk);
-  EXPECT_EQ(size, 70000);
-  std::string read;
-  EXPECT_EQ(host.Read(handle, 80000, &read), kHostOk);
-  EXPECT_EQ(read, bytes);
-  EXPECT_EQ(host.Read(handle, 10, &read), kHostOk);
-  EXPECT_EQ(read, "");
-  EXPECT_EQ(host.Close(handle), kHostOk);
-  EXPECT_EQ(host.Close(handle), kBadFileNumber);
 }
 
 // Names outside every ANSI code page reach the program as UTF-8 and find their way back.
@@ -195,9 +140,11 @@ TEST_F(Win32HostFilesTest, FolderNamesInAnyLanguage) {
   ASSERT_EQ(host.ListFolder(Utf8Path(drive.root()), &names), kHostOk);
   std::string utf8 = Utf8FromWide(name);
   ASSERT_NE(std::find(names.begin(), names.end(), utf8), names.end());
-  HostFiles::Handle handle = 0;
-  ASSERT_EQ(host.OpenRead(Utf8Path(drive.root()) + "/" + utf8 + "/KBDSP.TXT", &handle), kHostOk);
-  EXPECT_EQ(host.Close(handle), kHostOk);
+  Drive::Handle handle = 0;
+  ASSERT_EQ(on_host.OpenRead(Utf8Path(drive.root()) + "/" + utf8 + "/KBDSP.TXT",
+                             Drive::Reading::kFile, &handle, nullptr),
+            kHostOk);
+  EXPECT_EQ(on_host.Close(handle), kHostOk);
 }
 
 TEST(WideTextTest, UnicodeAndLoneSurrogatesGoThereAndBack) {
@@ -211,39 +158,11 @@ TEST(WideTextTest, UnicodeAndLoneSurrogatesGoThereAndBack) {
   EXPECT_EQ(Utf8FromWide(L"\u00e1\U0001F600"), "\xc3\xa1\xf0\x9f\x98\x80");
 }
 
-TEST_F(Win32HostFilesTest, TheSameFileIsKnownByItsIndexNotItsName) {
+// The rest of the same-file rule is in the contract; here, the spellings Windows takes alike.
+TEST_F(Win32HostFilesTest, TheSameFileIsKnownByItsIndexWhateverItsSpelling) {
   std::ofstream(Layout(), std::ios::binary) << "same size";
-  std::ofstream(system() / "KBDPO.KBD", std::ios::binary) << "same size";
   std::string layout = Utf8Path(Layout());
-  EXPECT_TRUE(host.SameFile(layout, layout));
-  EXPECT_TRUE(host.SameFile(layout, Utf8Path(system() / "." / "kbdsp.kbd")));
-  EXPECT_FALSE(host.SameFile(layout, Utf8Path(system() / "KBDPO.KBD")));
-  EXPECT_FALSE(host.SameFile(layout, Utf8Path(system() / "MISSING.KBD")));
-}
-
-// The rewrite with each host call failing in turn: the old bytes stay unless the failure came
-// after the replace, and no staging file is left.
-TEST_F(Win32HostFilesTest, AFailedCallNeverLosesTheOldFile) {
-  int outcomes[2] = {0, 0};
-  for (int k = 1;; ++k) {
-    SCOPED_TRACE(k);
-    std::ofstream(Layout(), std::ios::binary | std::ios::trunc) << "old bytes";
-    FaultyHostFiles faulty(host, k, kMediaError);
-    int error = 0;
-    try {
-      Rewrite(faulty, "new bytes");
-    } catch (const RaisedError& raised) {
-      error = raised.number;
-    }
-    if (!faulty.FailedCall()) break;  // every call has had its turn
-    bool replaced = faulty.Committed();
-    EXPECT_EQ(error, replaced ? 0 : kMediaError) << "once replaced, the rewrite has happened";
-    ++outcomes[replaced];
-    EXPECT_EQ(ReadWhole(Layout()), replaced ? "new bytes" : "old bytes");
-    EXPECT_EQ(SystemNames(), std::vector<std::string>{"KBDSP.KBD"});
-  }
-  EXPECT_GT(outcomes[0], 0);
-  EXPECT_GT(outcomes[1], 0) << "a failure after the replace was injected too";
+  EXPECT_TRUE(on_host.SameFile(layout, Utf8Path(system() / "." / "kbdsp.kbd")));
 }
 
 // Run only by tests/wine/control_event_wine.sh, which ends it with a console control event
@@ -252,9 +171,10 @@ TEST(Win32ControlEventTest, DISABLED_HoldsAStagingFileUntilAnEventEndsTheProcess
   const char* folder = std::getenv("DEADKEYS_HOLD_FOLDER");
   ASSERT_NE(folder, nullptr);
   Win32HostFiles host;
-  HostFiles::Handle handle = 0;
-  ASSERT_EQ(host.CreateStaging(std::string(folder) + "/KBDSP.KBD", &handle), kHostOk);
-  ASSERT_EQ(host.Write(handle, "half"), kHostOk);
+  FolderDrive on_host(host);
+  Drive::Handle handle = 0;
+  ASSERT_EQ(on_host.BeginReplace(std::string(folder) + "/KBDSP.KBD", nullptr, &handle), kHostOk);
+  ASSERT_EQ(on_host.Write(handle, "half"), kHostOk);
   std::puts("staging file ready");
   std::fflush(stdout);
   Sleep(60000);

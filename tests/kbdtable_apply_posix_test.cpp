@@ -28,7 +28,7 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
   for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
     HostCall call = calls[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE("SIGTERM after call " + std::to_string(k) + ", " + HostCallName(call));
-    committed = committed || call == HostCall::kCommitStaging;
+    committed = committed || call == HostCall::kRename;
     run.LayOut();
     pid_t child = fork();
     if (child == 0) {

@@ -2,6 +2,7 @@
 // apply writes exactly the bytes a run of deadkeys writes, and refuses exactly what it refuses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -242,8 +243,8 @@ TEST_F(KbdtableApplyTest, AUtf8ConfigurationIsWrittenByDeadkeysAndFlaggedByShow)
 }
 
 // A host call that fails: the layout is the old file and the run failed, or, when only the
-// folder's flush after the rename failed, the whole new one is in place and the run succeeded
-// with a notice; no staging file is left.
+// folder's flush (or its release) after the rename failed, the whole new one is in place and
+// the run succeeded with a notice; no staging file is left.
 TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
@@ -257,7 +258,8 @@ TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNe
     FaultyHostFiles failing(*real, k, kDiskFull);
     int status = run.Apply(failing);
     std::string after = run.Layout();
-    if (call == HostCall::kSyncFolder) {
+    auto failed = calls.begin() + (k - 1);
+    if (std::find(calls.begin(), failed, HostCall::kRename) != failed) {
       EXPECT_EQ(status, 0);
       EXPECT_EQ(after, run.new_layout);
       EXPECT_NE(run.said.find("could not be flushed"), std::string::npos) << run.said;

@@ -2,6 +2,8 @@
 // row by row and files byte by byte out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +81,7 @@ class KbdtableEditorTest : public ::testing::Test {
         *why_not = "standard input is not a terminal";
         return nullptr;
       }
+      if (while_editing_) while_editing_();
       return screen_.Open();
     };
     return RunKbdtable(arguments, host);
@@ -102,6 +105,8 @@ class KbdtableEditorTest : public ::testing::Test {
   MemoryHostFiles drive_;
   testing::FakeEditorScreen screen_;
   bool no_terminal_ = false;
+  // What another program does to the files once the editor has read them.
+  std::function<void()> while_editing_;
   std::ostringstream out_;
   std::ostringstream err_;
 };
@@ -322,6 +327,35 @@ TEST_F(KbdtableEditorTest, AFailedWriteIsToldAndTheEditorStaysOpen) {
   EXPECT_EQ(File(kLayout), layout);
   EXPECT_EQ(err_.str().substr(0, 50), "kbdtable: /d/WINDOWS/SYSTEM/KBDSP.TXT: cannot writ");
   EXPECT_EQ(out_.str(), kLayout + ": left without saving the changes\n");
+}
+
+// A save replaces the layout read, or the one the last save wrote, and nothing else: another
+// program's change meanwhile is never undone.
+TEST_F(KbdtableEditorTest, ASaveReplacesOnlyTheLayoutItReadOrLastWrote) {
+  screen_.Type("X");
+  screen_.Press(EditorKey::kSave);
+  screen_.Type("Y");
+  screen_.Press(EditorKey::kSave);
+  screen_.Press(EditorKey::kEscape);
+  ASSERT_EQ(Run({"edit", kLayout}), 0) << err_.str();
+  EXPECT_EQ(Gives(File(kLayout), 1, 'a'), 'Y') << "the second save replaced the first one's file";
+
+  const std::string theirs = testing::SampleFile("WINDOWS/SYSTEM/KBDPO.KBD");
+  while_editing_ = [&] { drive_.PutFile(kLayout, theirs); };
+  screen_.Type("X");
+  screen_.Press(EditorKey::kSave);
+  screen_.Press(EditorKey::kEscape);  // the changes are still unsaved: a question
+  screen_.Type("n");
+  ASSERT_EQ(Run({"edit", kLayout}), 0);
+  std::string changed = kLayout +
+                        ": the layout was replaced or changed by another program while this run "
+                        "waited; run it again";
+  EXPECT_TRUE(std::any_of(screen_.shown.begin(), screen_.shown.end(),
+                          [&](const auto& rows) { return Shows(rows, "Not saved: " + changed); }));
+  EXPECT_EQ(File(kLayout), theirs);
+  EXPECT_EQ(err_.str(), "kbdtable: " + changed + "\n");
+  EXPECT_EQ(drive_.Names("/d/WINDOWS/SYSTEM"),
+            (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
 }
 
 TEST_F(KbdtableEditorTest, NothingStartsWithoutATerminalOrATableToEdit) {

@@ -296,6 +296,32 @@ TEST_F(KbdtableProgramTest, AStagingFileThatCannotBeRemovedIsNamed) {
                 "staging file by hand\n");
 }
 
+// A link to nothing is never written through (the file would appear wherever it points); a
+// loop of links is named as one.
+TEST_F(KbdtableProgramTest, ALinkThatLeadsNowhereOrInALoopIsNamed) {
+  drive_.PutLink("/d/LINK.TXT", "GONE.TXT");
+  drive_.PutLink("/d/LOOP.KBD", "LOOP.LNK");
+  drive_.PutLink("/d/LOOP.LNK", "LOOP.KBD");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string said;
+  } cases[] = {
+      {{"export", "/d/KBDSP.KBD", "-o", "/d/LINK.TXT"},
+       "kbdtable: /d/LINK.TXT: cannot write: it is a symbolic link to /d/GONE.TXT, which does "
+       "not exist; no file is created through a link: point the link at a file, or remove it\n"},
+      {{"show", "/d/LINK.TXT"}, "kbdtable: /d/LINK.TXT: cannot read: file not found\n"},
+      {{"show", "/d/LOOP.KBD"},
+       "kbdtable: /d/LOOP.KBD: cannot read: it is a symbolic link in a loop: following it "
+       "never reaches a file\n"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Run(c.arguments), 1);
+    EXPECT_EQ(err_.str(), c.said);
+  }
+  EXPECT_EQ(drive_.Names("/d"),
+            (std::vector<std::string>{"KBDSP.KBD", "LINK.TXT", "LOOP.KBD", "LOOP.LNK"}));
+}
+
 TEST_F(KbdtableProgramTest, ListsTheDifferencesOfATableRebuiltInAnotherOrder) {
   drive_.PutFile("/d/KBDSP.KBD", LayoutFile("\xB4"
                                             "a` ^ \xA8 ~ ",

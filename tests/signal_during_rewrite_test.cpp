@@ -82,7 +82,7 @@ TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWhol
       HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) +
                    ", " + HostCallName(call));
-      committed = committed || call == HostCall::kCommitStaging;
+      committed = committed || call == HostCall::kRename;
       LayOutDrive();
       int status = RunSignalledAfterCall(k, signal_number);
       ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;

@@ -27,9 +27,9 @@ TEST(StandardInputWin32Test, ReadsAPipeToItsEndAndLeavesStandardInputOpen) {
     std::string bytes;
     EXPECT_EQ(files.Read(handle, 64 * 1024, &bytes), kHostOk);
     EXPECT_EQ(bytes, written);
-    std::int64_t size = -1;
-    EXPECT_EQ(files.Size(handle, &size), kHostOk);
-    EXPECT_EQ(size, 0);
+    HostEntry entry;
+    EXPECT_EQ(files.Identify(handle, &entry), kHostOk);
+    EXPECT_EQ(entry.stamp.size, 0);  // a pipe's: what is read is all there is
     EXPECT_EQ(files.Close(handle), kHostOk);
     DWORD flags = 0;
     EXPECT_TRUE(GetHandleInformation(read_end, &flags));  // still open

@@ -137,6 +137,32 @@ struct Ending {
   GraphicsModeRefusal display{};   // a display that cannot take the graphics mode, and why
   bool read_only = false;
   bool no_system_folder = false;
+  // What another program does to the drive while the run waits, once it has read the layout
+  // and made its staging file; nothing for most.
+  std::function<void(TempDrive&)> meanwhile = nullptr;
+};
+
+// The host's files, with another program's act between the read and the rename: right after
+// the staging file is made.
+class Meanwhile {
+ public:
+  Meanwhile(const std::function<void(TempDrive&)>& act, TempDrive& drive)
+      : real_(MakeHostFiles()), files(*real_) {
+    files.after_call = [this, act, &drive](int call) {
+      if (done_ || !act || files.Log()[call - 1].what != HostCall::kCreateStaging) return;
+      done_ = true;
+      act(drive);
+    };
+  }
+
+ private:
+  std::unique_ptr<HostFiles> real_;
+
+ public:
+  FaultyHostFiles files;
+
+ private:
+  bool done_ = false;
 };
 
 class RunEndingTest : public RunFixture {
@@ -170,14 +196,15 @@ class RunEndingTest : public RunFixture {
 
   // kbdtable apply on the drive's Spanish files: its status and what it wrote on standard
   // error.
-  std::pair<int, std::string> ApplyOnDrive(bool other_version) const {
+  std::pair<int, std::string> ApplyOnDrive(bool other_version,
+                                           const std::function<void(TempDrive&)>& meanwhile) {
     std::string root = drive.root().string();
     std::vector<std::string> arguments = {"apply", root + "/" + kSpanishConfig,
                                           root + "/" + kSpanishLayout};
     if (other_version) arguments.push_back("--other-version");
-    std::unique_ptr<HostFiles> files = MakeHostFiles();
+    Meanwhile files(meanwhile, drive);
     std::ostringstream out, err;
-    KbdtableHost host{*files, out, err};
+    KbdtableHost host{files.files, out, err};
     return {RunKbdtable(arguments, host), err.str()};
   }
 };
@@ -259,6 +286,37 @@ const std::string kLongLineInAShortFile = ConfigText({"a " + std::string(300, 'x
 // What an editor that strips trailing blanks leaves.
 const std::string kBlanksStripped =
     ConfigText({"aeiou", "12345 ", "a", "1 ", "a", "1 ", "a", "1 ", "", "1 "});
+const std::string kTheirs = "DS their layout";
+const std::string kChangedMeanwhile =
+    "the layout was replaced or changed by another program while this run waited; run it again";
+
+// What another program may do to the layout while a run waits.
+void ReplaceLayout(TempDrive& drive) {
+  drive.Put("THEIRS", kTheirs);
+  std::filesystem::rename(drive.root() / "THEIRS", drive.root() / kSpanishLayout);
+}
+void ChangeLayoutInPlace(TempDrive& drive) { drive.Put(kSpanishLayout, kTheirs); }
+void LinkLayoutElsewhere(TempDrive& drive) {
+  drive.Put("OUTSIDE", kTheirs);
+  std::filesystem::remove(drive.root() / kSpanishLayout);
+  std::error_code error;
+  std::filesystem::create_symlink("../../OUTSIDE", drive.root() / kSpanishLayout, error);
+  // Where the host lets the tests make no link (wine), a file of theirs takes its place.
+  if (error) drive.Put(kSpanishLayout, kTheirs);
+}
+
+// A run that another program's act interrupts while it waits: refused, and their file stays.
+Ending Raced(const char* what, const std::string& layout, void (*act)(TempDrive&)) {
+  return {.what = what,
+          .layout = layout,
+          .config = CommonConfig(),
+          .keys = "1\r",
+          .rows = {"", kNotCompleted},
+          .explained = {"deadkeys: " + kLayout + ": " + kChangedMeanwhile},
+          .apply_says = "kbdtable: " + kLayout + ": " + kChangedMeanwhile,
+          .layout_after = kTheirs,
+          .meanwhile = act};
+}
 
 std::string TooManyEntriesConfig() {
   std::vector<std::string> lines;
@@ -537,20 +595,28 @@ TEST_F(RunEndingTest, EachFailureLeavesTheLayoutAsItWasAndIsExplainedOnceTheRunI
        {"", kQuestion + "s", "", kNotCompleted},
        {"deadkeys: " + kLayout + ": " + kSizeFieldOverDeadKey, kShowHint},
        kNoRewrite + "deadkeys refuses the rewrite: " + kSizeFieldOverDeadKey},
+      // Another program's change is never undone: the rewrite that would undo it is refused.
+      Raced("another program replaces the layout while the run waits", good, ReplaceLayout),
+      Raced("another program changes the layout in place while the run waits", good,
+            ChangeLayoutInPlace),
+      Raced("another program puts a link to another file in the layout's place", good,
+            LinkLayoutElsewhere),
   };
   for (const Ending& c : cases) {
     SCOPED_TRACE(c.what);
     Lay(c);
     if (!c.apply_says.empty()) {
-      auto [apply_status, apply_said] = ApplyOnDrive(c.keys == "1\rs\r");
+      auto [apply_status, apply_said] = ApplyOnDrive(c.keys == "1\rs\r", c.meanwhile);
       EXPECT_EQ(apply_status, 1);
       EXPECT_EQ(LastLine(apply_said), WithDrive({c.apply_says})[0]) << apply_said;
       EXPECT_EQ(drive.Exists(kSpanishLayout), c.layout != "-") << "apply creates no layout file";
       if (c.layout != "-") {
-        EXPECT_EQ(drive.Read(kSpanishLayout), c.layout);
+        EXPECT_EQ(drive.Read(kSpanishLayout), c.meanwhile ? c.layout_after : c.layout);
       }
+      if (c.meanwhile) Lay(c);
     }
-    EXPECT_EQ(Run(c.keys), 1);
+    Meanwhile files(c.meanwhile, drive);
+    EXPECT_EQ(RunWith(files.files, c.keys), 1);
     std::vector<std::string> lasting;
     for (const std::string& row : c.rows) {
       if (!row.empty() && row.rfind(kQuestion, 0) != 0) lasting.push_back(row);

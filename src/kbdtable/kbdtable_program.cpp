@@ -27,7 +27,7 @@
 #include "layout/rewrite_report.h"
 #include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
-#include "services/files/staging_commit.h"
+#include "services/files/folder_drive.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
 
@@ -58,7 +58,8 @@ int SayWrongCommandLine(KbdtableHost& host, const std::string& problem) {
 
 class Kbdtable {
  public:
-  Kbdtable(const KbdtableOptions& options, KbdtableHost& host) : options_(options), host_(host) {}
+  Kbdtable(const KbdtableOptions& options, KbdtableHost& host)
+      : options_(options), host_(host), drive_(host.files) {}
 
   int Run() {
     switch (options_.command) {
@@ -89,11 +90,13 @@ class Kbdtable {
   std::optional<std::string> SwappedFiles() {
     const std::string& config_path = options_.files[0];
     if (config_path == kStandardStream) return std::nullopt;
-    HostFiles::Handle handle = 0;
-    if (host_.files.OpenReadAny(config_path, &handle) != kHostOk) return std::nullopt;
+    Drive::Handle handle = 0;
+    if (drive_.OpenRead(config_path, Drive::Reading::kAnything, &handle, nullptr) != kHostOk) {
+      return std::nullopt;
+    }
     std::string start;
-    HostStatus read = host_.files.Read(handle, layout_format::kSignature.size(), &start);
-    host_.files.Close(handle);
+    HostStatus read = drive_.Read(handle, layout_format::kSignature.size(), &start);
+    drive_.Close(handle);
     if (read != kHostOk || !StartsLikeALayout(start)) return std::nullopt;
     return SwappedFilesProblem(config_path);
   }
@@ -103,24 +106,38 @@ class Kbdtable {
     host_.err << "kbdtable: " << file << ": " << message << "\n";
   }
 
+  // Why a file could not be used: its cause where the drive tells one, else its number's.
+  std::string Why(HostStatus status) {
+    FailureCause cause = drive_.LastFailureCause();
+    if (cause.kind != FailureCause::Kind::kNone) return "it is " + CauseWording(cause);
+    return HostFailure(status);
+  }
+
   // The file's bytes, read chunk by chunk until its end or until `enough` says the bytes so
   // far are all that is needed; size is the whole file's when the host tells it (a pipe's is
-  // the bytes read).
+  // the bytes read); mark, when given, says which file was read.
   std::optional<std::string> Read(const std::string& path,
                                   const std::function<bool(std::string_view)>& enough,
-                                  std::int64_t* size) {
-    HostFiles::Handle handle = 0;
-    HostStatus status = path == kStandardStream ? host_.files.OpenStandardInput(&handle)
-                                                : host_.files.OpenReadAny(path, &handle);
-    std::string bytes;
-    if (status == kHostOk) {
-      status = ReadChunks(handle, enough, &bytes);
-      std::int64_t told = 0;
-      if (status == kHostOk) status = host_.files.Size(handle, &told);
-      *size = std::max<std::int64_t>(told, static_cast<std::int64_t>(bytes.size()));
-      HostStatus closed = host_.files.Close(handle);
-      if (status == kHostOk) status = closed;
+                                  std::int64_t* size, ReadMark* mark = nullptr) {
+    Drive::Handle handle = 0;
+    // Standard input is the host's, on no drive; once open it reads as any file does.
+    HostStatus status = path == kStandardStream
+                            ? host_.files.OpenStandardInput(&handle)
+                            : drive_.OpenRead(path, Drive::Reading::kAnything, &handle, mark);
+    if (status != kHostOk) {
+      // A link to nothing is a file not found, as reading it says; a loop is named.
+      bool loop = path != kStandardStream &&
+                  drive_.LastFailureCause().kind == FailureCause::Kind::kLinkLoop;
+      Error(path, "cannot read: " + (loop ? Why(status) : HostFailure(status)));
+      return std::nullopt;
     }
+    std::string bytes;
+    status = ReadChunks(handle, enough, &bytes);
+    std::int64_t told = 0;
+    if (status == kHostOk) status = drive_.Size(handle, &told);
+    *size = std::max<std::int64_t>(told, static_cast<std::int64_t>(bytes.size()));
+    HostStatus closed = drive_.Close(handle);
+    if (status == kHostOk) status = closed;
     if (status != kHostOk) {
       Error(path, "cannot read: " + HostFailure(status));
       return std::nullopt;
@@ -128,11 +145,11 @@ class Kbdtable {
     return bytes;
   }
 
-  HostStatus ReadChunks(HostFiles::Handle handle,
-                        const std::function<bool(std::string_view)>& enough, std::string* bytes) {
+  HostStatus ReadChunks(Drive::Handle handle, const std::function<bool(std::string_view)>& enough,
+                        std::string* bytes) {
     std::string chunk;
     do {
-      if (HostStatus status = host_.files.Read(handle, kReadChunk, &chunk); status != kHostOk) {
+      if (HostStatus status = drive_.Read(handle, kReadChunk, &chunk); status != kHostOk) {
         return status;
       }
       bytes->append(chunk);
@@ -140,11 +157,12 @@ class Kbdtable {
     return kHostOk;
   }
 
-  std::optional<CompositionTable> ReadLayout(const std::string& path) {
+  std::optional<CompositionTable> ReadLayout(const std::string& path, ReadMark* mark = nullptr) {
     std::int64_t size = 0;
     // One byte past the limit tells a file too large without reading all of it.
     std::optional<std::string> bytes = Read(
-        path, [](std::string_view read) { return read.size() > ByteString::kMaxLength; }, &size);
+        path, [](std::string_view read) { return read.size() > ByteString::kMaxLength; }, &size,
+        mark);
     if (!bytes) return std::nullopt;
     if (size > ByteString::kMaxLength) bytes->clear();
     return DecodeCompositionTable(*bytes, size);
@@ -182,7 +200,7 @@ class Kbdtable {
   bool Spares(const std::optional<std::string>& output, const std::string& path,
               const std::string& input, const std::string& what) {
     if (!output || *output == kStandardStream || path == kStandardStream ||
-        !host_.files.SameFile(*output, path)) {
+        !drive_.SameFile(*output, path)) {
       return true;
     }
     Error(*output, "is the " + input + " itself; the " + what + " would overwrite it");
@@ -271,43 +289,49 @@ class Kbdtable {
   };
 
   // Through a staging file renamed over the target, so a failure leaves no half file; a
-  // device or a pipe (-o /dev/stdout) is written as it is. Tells nothing itself.
-  WriteOutcome WriteFile(const std::string& path, std::string_view bytes) {
+  // device or a pipe (-o /dev/stdout) is written as it is. With read, only the file read is
+  // replaced, and only if it is still there as it was read. Tells nothing itself.
+  WriteOutcome WriteFile(const std::string& path, std::string_view bytes,
+                         const ReadMark* read = nullptr) {
     WriteOutcome outcome;
-    if (std::optional<HostStatus> written = host_.files.WriteToDevice(path, bytes)) {
+    if (std::optional<HostStatus> written = drive_.WriteToDevice(path, bytes)) {
       outcome.written = *written == kHostOk;
       if (!outcome.written)
         outcome.notes.push_back(path + ": cannot write: " + HostFailure(*written));
       return outcome;
     }
-    HostFiles::Handle handle = 0;
-    HostStatus status = host_.files.CreateStaging(path, &handle);
-    StagingCommit commit;
+    Drive::Handle handle = 0;
+    HostStatus status = drive_.BeginReplace(path, read, &handle);
+    ReplaceOutcome replace;
     if (status == kHostOk) {
-      status = host_.files.Write(handle, bytes);
+      status = drive_.Write(handle, bytes);
       if (status == kHostOk) {
-        commit = CommitStaging(host_.files, handle, path);
-        status = commit.committed;
+        replace = drive_.CommitReplace(handle);
+        status = replace.committed;
       } else {
-        host_.files.DiscardStaging(handle);
+        drive_.AbandonReplace(handle);
       }
     }
-    if (status != kHostOk) {
+    if (replace.changed || status != kHostOk) {
       // A new file cannot be missing: what is missing is its folder.
-      outcome.notes.push_back(path + ": cannot write: " +
-                              HostFailure(status == kFileNotFound ? kPathNotFound : status));
-      for (const std::string& leftover : host_.files.TakeLeftovers()) {
+      outcome.notes.push_back(
+          path + ": " +
+          (replace.changed
+               ? ChangedMeanwhile(read ? "the layout" : "the file")
+               : "cannot write: " + Why(status == kFileNotFound ? kPathNotFound : status)));
+      for (const std::string& leftover : drive_.TakeLeftovers()) {
         outcome.notes.push_back(StagingFileLeft(leftover));
       }
       return outcome;
     }
     outcome.written = true;
-    if (commit.flushed != kHostOk) outcome.notes.push_back(FolderNotFlushed(path, commit.flushed));
+    if (replace.flushed != kHostOk)
+      outcome.notes.push_back(FolderNotFlushed(path, replace.flushed));
     return outcome;
   }
 
-  bool Write(const std::string& path, std::string_view bytes) {
-    WriteOutcome outcome = WriteFile(path, bytes);
+  bool Write(const std::string& path, std::string_view bytes, const ReadMark* read = nullptr) {
+    WriteOutcome outcome = WriteFile(path, bytes, read);
     for (const std::string& note : outcome.notes) host_.err << "kbdtable: " << note << "\n";
     return outcome.written;
   }
@@ -377,7 +401,7 @@ class Kbdtable {
     const std::string& drive_c = *options_.drive_c;
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     HostPath found;
-    HostStatus status = ResolveDosPath(host_.files, drive_c, keyboard.layout_path, &found);
+    HostStatus status = ResolveDosPath(drive_, drive_c, keyboard.layout_path, &found);
     if (status == kHostOk && found.exists) return found.path;
     std::string drive = " (drive C is the folder " + drive_c + ")";
     if (status != kHostOk && found.path == drive_c) {
@@ -427,7 +451,8 @@ class Kbdtable {
     const std::string& config_path = options_.files[0];
     const std::string& layout_path = options_.files[1];
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
-    std::optional<CompositionTable> layout = ReadLayout(layout_path);
+    ReadMark read;
+    std::optional<CompositionTable> layout = ReadLayout(layout_path, &read);
     if (!layout) return kExitFailed;
     std::optional<std::string> text = ReadConfigurationText(config_path);
     if (!text) return kExitFailed;
@@ -453,7 +478,7 @@ class Kbdtable {
       Error(layout_path, "no rewrite: " + Rejection(*rejected));
       return kExitFailed;
     }
-    if (!Write(layout_path, std::string(preview.new_image.View()))) return kExitFailed;
+    if (!Write(layout_path, std::string(preview.new_image.View()), &read)) return kExitFailed;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
     host_.out << UpdateDone(layout_path, config_path, keyboard, layout->entry_count,
                             written.entry_count)
@@ -517,8 +542,7 @@ class Kbdtable {
     }
     // Beside the layout found, so its folder is there; the file is made if it is not.
     HostPath found;
-    HostStatus status =
-        ResolveDosPath(host_.files, *options_.drive_c, keyboard.config_path, &found);
+    HostStatus status = ResolveDosPath(drive_, *options_.drive_c, keyboard.config_path, &found);
     if (status != kHostOk) {
       Error(found.path, "cannot read: " + HostFailure(status));
       return std::nullopt;
@@ -534,7 +558,8 @@ class Kbdtable {
     if (!files || !Spares(files->configuration, files->layout, "layout file", "configuration")) {
       return kExitFailed;
     }
-    std::optional<CompositionTable> layout = ReadLayout(files->layout);
+    ReadMark read;  // the layout a save may replace: the one read, then the one last saved
+    std::optional<CompositionTable> layout = ReadLayout(files->layout, &read);
     if (!layout) return kExitFailed;
     std::string configuration_name =
         files->configuration.value_or(ConfigurationBeside(files->layout));
@@ -556,7 +581,7 @@ class Kbdtable {
     std::vector<std::string> notes;  // told once the terminal is back
     std::optional<std::string> last_save;
     SaveEdits save = [&](const std::string& configuration) {
-      EditorSave saved = SaveEdited(*files, *layout, keyboard, configuration, notes);
+      EditorSave saved = SaveEdited(*files, *layout, read, keyboard, configuration, notes);
       if (saved.saved) last_save = saved.message;
       return saved;
     };
@@ -601,15 +626,17 @@ class Kbdtable {
 
   // The file's bytes; none, without a word, when there is no such file.
   std::optional<std::string> ReadIfPresent(const std::string& path) {
-    HostFiles::Handle handle = 0;
-    if (host_.files.OpenRead(path, &handle) != kHostOk) return std::nullopt;
-    host_.files.Close(handle);
+    Drive::Handle handle = 0;
+    if (drive_.OpenRead(path, Drive::Reading::kFile, &handle, nullptr) != kHostOk) {
+      return std::nullopt;
+    }
+    drive_.Close(handle);
     return ReadConfiguration(path);
   }
 
   // A save: the rewrite planned from the configuration first, so that a refusal writes
   // nothing; then the configuration, then the layout, each through the safe write.
-  EditorSave SaveEdited(const EditFiles& files, CompositionTable& layout,
+  EditorSave SaveEdited(const EditFiles& files, CompositionTable& layout, ReadMark& read,
                         const KnownLayout& keyboard, const std::string& configuration,
                         std::vector<std::string>& notes) {
     RewritePreview preview =
@@ -620,11 +647,16 @@ class Kbdtable {
       notes.insert(notes.end(), written.notes.begin(), written.notes.end());
       if (!written.written) return {false, "Not saved: " + written.notes.front()};
     }
-    WriteOutcome written = WriteFile(files.layout, preview.new_image.View());
+    WriteOutcome written = WriteFile(files.layout, preview.new_image.View(), &read);
     notes.insert(notes.end(), written.notes.begin(), written.notes.end());
     if (!written.written) {
       std::string done = files.configuration ? *files.configuration + " is written, but " : "";
       return {false, "Not saved: " + done + written.notes.front()};
+    }
+    // The next save replaces what this one wrote, and only that.
+    Drive::Handle handle = 0;
+    if (drive_.OpenRead(files.layout, Drive::Reading::kFile, &handle, &read) == kHostOk) {
+      drive_.Close(handle);
     }
     layout = DecodeCompositionTable(preview.new_image.View());
     std::string message = files.layout + ": saved (" + std::to_string(layout.entry_count) +
@@ -637,6 +669,7 @@ class Kbdtable {
 
   const KbdtableOptions& options_;
   KbdtableHost& host_;
+  FolderDrive drive_;  // the host's files, with the rules of a safe rewrite
 };
 
 }  // namespace

@@ -17,7 +17,7 @@
 namespace deadkeys {
 
 struct KbdtableHost {
-  HostFiles& files;  // also tells whether two paths name one file
+  HostFiles& files;  // the host's files, used as a drive with the rules of a safe rewrite
   std::ostream& out;
   std::ostream& err;
   // The card's date: the time of the run in seconds since 1970 (UTC), unless

@@ -40,11 +40,11 @@ ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pa
   return ByteString(std::move(bytes));
 }
 
-void WriteLayout(FileServices& files, int file_number, const ByteString& path,
+bool WriteLayout(FileServices& files, int file_number, const ByteString& path,
                  const ByteString& new_image) {
   files.OpenFile(FileMode::kOutput, file_number, path);
   files.WriteBytes(file_number, new_image);
-  files.CloseFile(file_number);
+  return files.CloseFile(file_number);
 }
 
 }  // namespace deadkeys

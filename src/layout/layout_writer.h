@@ -17,8 +17,9 @@ ByteString ComposeLayout(ByteString image, int table_start, const ByteString& pa
 int ComposedLength(int table_start, int pair_bytes, int results);
 
 // Replaces the file at path with the composed bytes through file_number, opened for output:
-// the old file stays whole until the new one is complete.
-void WriteLayout(FileServices& files, int file_number, const ByteString& path,
-                 const ByteString& new_image);
+// the old file stays whole until the new one is complete. False, with nothing written, when
+// the file read at path was replaced or changed meanwhile.
+[[nodiscard]] bool WriteLayout(FileServices& files, int file_number, const ByteString& path,
+                               const ByteString& new_image);
 
 }  // namespace deadkeys

@@ -218,9 +218,20 @@ Explanation Refused(const RunEnding& ending) {
   }
 }
 
+// A link that leads nowhere or in a loop, an owner a rewrite could not keep: what the file
+// layer found, which says more than the number.
+std::optional<Explanation> FileCause(const RunEnding& ending) {
+  const FailureCause& cause = ending.files.cause;
+  if (cause.kind == FailureCause::Kind::kNone) return std::nullopt;
+  std::string file =
+      ending.files.last_file == kConfigIn ? "the configuration file " : "the layout file ";
+  return Explanation{file + cause.path + " is " + CauseWording(cause), ""};
+}
+
 Explanation Error(const RunEnding& ending) {
   // The plan's refusals that the program reports as errors.
   if (ending.refusal) return Refused(ending);
+  if (std::optional<Explanation> cause = FileCause(ending)) return *cause;
   if (std::optional<Explanation> special = SpecialError(ending)) return *special;
   std::string cause =
       "error " + Number(ending.error_number) + " (" + ErrorMeaning(ending.error_number) + ")";
@@ -291,6 +302,9 @@ std::vector<std::string> Explained(const RunEnding& ending) {
       break;
     case Kind::kRefused:
       explanation = Refused(ending);
+      break;
+    case Kind::kChangedMeanwhile:
+      explanation = {ending.files.changed + ": " + ChangedMeanwhile("the layout"), ""};
       break;
   }
   std::vector<std::string> lines;

@@ -14,11 +14,12 @@ namespace deadkeys {
 
 struct RunEnding {
   enum class Kind {
-    kNoAction,   // reply 0
-    kCompleted,  // the layout file was rewritten
-    kError,      // the error trap ended the run
-    kRefused,    // the rewrite plan refused, on the screen (the version question
-                 // not answered "s" among its refusals)
+    kNoAction,          // reply 0
+    kCompleted,         // the layout file was rewritten
+    kError,             // the error trap ended the run
+    kRefused,           // the rewrite plan refused, on the screen (the version question
+                        // not answered "s" among its refusals)
+    kChangedMeanwhile,  // another program replaced or changed the layout before the rewrite
   };
   Kind kind = Kind::kNoAction;
   int error_number = 0;

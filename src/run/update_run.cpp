@@ -90,7 +90,10 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
   FileRewriteInputs inputs(files, kConfigIn, [&run] { return ConfirmOtherVersion(run.console); });
   RewritePlan plan = PlanRewrite(LoadLayout(files, kLayoutIn), layout, inputs);
   if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
-  WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image);
+  if (!WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image)) {
+    run.ending.kind = RunEnding::Kind::kChangedMeanwhile;
+    return RefuseNotCompleted(run);
+  }
 
   run.ending.kind = RunEnding::Kind::kCompleted;
   run.ending.keyboard = &layout;

@@ -8,28 +8,44 @@ const char* HostCallName(HostCall call) {
   switch (call) {
     case HostCall::kListFolder:
       return "ListFolder";
-    case HostCall::kOpenReadWrite:
-      return "OpenReadWrite";
+    case HostCall::kOpenFolderOf:
+      return "OpenFolderOf";
+    case HostCall::kFlushFolder:
+      return "FlushFolder";
+    case HostCall::kInspect:
+      return "Inspect";
+    case HostCall::kReadLink:
+      return "ReadLink";
     case HostCall::kOpenRead:
-      return "OpenRead";
-    case HostCall::kCreateEmpty:
-      return "CreateEmpty";
-    case HostCall::kSize:
-      return "Size";
+      return "Open(read)";
+    case HostCall::kOpenReadWrite:
+      return "Open(read-write)";
+    case HostCall::kCreateNew:
+      return "Open(create new)";
+    case HostCall::kCreateStaging:
+      return "Open(create staging)";
+    case HostCall::kRename:
+      return "Rename";
+    case HostCall::kRemove:
+      return "Remove";
+    case HostCall::kIdentify:
+      return "Identify";
     case HostCall::kRead:
       return "Read";
-    case HostCall::kClose:
-      return "Close";
-    case HostCall::kCreateStaging:
-      return "CreateStaging";
     case HostCall::kWrite:
       return "Write";
-    case HostCall::kCommitStaging:
-      return "CommitStaging";
-    case HostCall::kSyncFolder:
-      return "SyncFolder";
-    case HostCall::kDiscardStaging:
-      return "DiscardStaging";
+    case HostCall::kFlush:
+      return "Flush";
+    case HostCall::kTakeOwner:
+      return "TakeOwner";
+    case HostCall::kTakeMode:
+      return "TakeMode";
+    case HostCall::kClose:
+      return "Close";
+    case HostCall::kInspectPath:
+      return "InspectPath";
+    case HostCall::kOpenStream:
+      return "OpenStream";
   }
   return "?";
 }
@@ -54,14 +70,17 @@ std::optional<HostCall> FaultyHostFiles::FailedCall() const {
 
 bool FaultyHostFiles::Committed() const {
   return std::any_of(log_.begin(), log_.end(), [](const Call& call) {
-    return call.what == HostCall::kCommitStaging && call.status == kHostOk;
+    return call.what == HostCall::kRename && call.status == kHostOk;
   });
 }
 
-bool FaultyHostFiles::FailsNow() {
-  if (static_cast<int>(log_.size()) + 1 != failing_call_) return false;
-  failed_index_ = log_.size();
-  return true;
+HostStatus FaultyHostFiles::FailsNow(HostCall what) {
+  if (static_cast<int>(log_.size()) + 1 == failing_call_) {
+    failed_index_ = log_.size();
+    return failure_;
+  }
+  auto always = always_failing_.find(what);
+  return always == always_failing_.end() ? 0 : always->second;
 }
 
 HostStatus FaultyHostFiles::Record(HostCall what, HostStatus status) {
@@ -74,56 +93,86 @@ HostStatus FaultyHostFiles::ListFolder(const std::string& folder, std::vector<st
   return Guarded(HostCall::kListFolder, [&] { return inner_.ListFolder(folder, names); });
 }
 
-HostStatus FaultyHostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
-  return Guarded(HostCall::kOpenReadWrite, [&] { return inner_.OpenReadWrite(path, handle); });
+HostStatus FaultyHostFiles::OpenFolderOf(const std::string& path, Handle* folder,
+                                         std::string* name) {
+  return Guarded(HostCall::kOpenFolderOf, [&] { return inner_.OpenFolderOf(path, folder, name); });
 }
 
-HostStatus FaultyHostFiles::OpenRead(const std::string& path, Handle* handle) {
-  return Guarded(HostCall::kOpenRead, [&] { return inner_.OpenRead(path, handle); });
+HostStatus FaultyHostFiles::FlushFolder(Handle folder) {
+  return Guarded(HostCall::kFlushFolder, [&] { return inner_.FlushFolder(folder); });
 }
 
-HostStatus FaultyHostFiles::CreateEmpty(const std::string& path, Handle* handle) {
-  return Guarded(HostCall::kCreateEmpty, [&] { return inner_.CreateEmpty(path, handle); });
+HostStatus FaultyHostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {
+  return Guarded(HostCall::kInspect, [&] { return inner_.Inspect(folder, name, entry); });
 }
 
-HostStatus FaultyHostFiles::Size(Handle handle, std::int64_t* size) {
-  return Guarded(HostCall::kSize, [&] { return inner_.Size(handle, size); });
+HostStatus FaultyHostFiles::ReadLink(Handle folder, const std::string& name, std::string* target) {
+  return Guarded(HostCall::kReadLink, [&] { return inner_.ReadLink(folder, name, target); });
 }
 
-HostStatus FaultyHostFiles::Read(Handle handle, std::size_t max_bytes, std::string* bytes) {
-  return Guarded(HostCall::kRead, [&] { return inner_.Read(handle, max_bytes, bytes); });
+HostStatus FaultyHostFiles::Open(Handle folder, const std::string& name, Opening how,
+                                 Handle* file) {
+  HostCall what = HostCall::kOpenRead;
+  switch (how) {
+    case Opening::kRead:
+      break;
+    case Opening::kReadWrite:
+      what = HostCall::kOpenReadWrite;
+      break;
+    case Opening::kCreateNew:
+      what = HostCall::kCreateNew;
+      break;
+    case Opening::kCreateStaging:
+      what = HostCall::kCreateStaging;
+      break;
+  }
+  return Guarded(what, [&] { return inner_.Open(folder, name, how, file); });
 }
 
-HostStatus FaultyHostFiles::CreateStaging(const std::string& target, Handle* handle) {
-  return Guarded(HostCall::kCreateStaging, [&] { return inner_.CreateStaging(target, handle); });
+HostStatus FaultyHostFiles::Rename(Handle folder, const std::string& from, const std::string& to) {
+  return Guarded(HostCall::kRename, [&] { return inner_.Rename(folder, from, to); });
 }
 
-HostStatus FaultyHostFiles::Write(Handle handle, std::string_view bytes) {
-  return Guarded(HostCall::kWrite, [&] { return inner_.Write(handle, bytes); });
+HostStatus FaultyHostFiles::Remove(Handle folder, const std::string& name) {
+  return Guarded(HostCall::kRemove, [&] { return inner_.Remove(folder, name); });
 }
 
-HostStatus FaultyHostFiles::SyncFolder(const std::string& target) {
-  return Guarded(HostCall::kSyncFolder, [&] { return inner_.SyncFolder(target); });
+HostStatus FaultyHostFiles::Identify(Handle file, HostEntry* entry) {
+  return Guarded(HostCall::kIdentify, [&] { return inner_.Identify(file, entry); });
+}
+
+HostStatus FaultyHostFiles::Read(Handle file, std::size_t max_bytes, std::string* bytes) {
+  return Guarded(HostCall::kRead, [&] { return inner_.Read(file, max_bytes, bytes); });
+}
+
+HostStatus FaultyHostFiles::Write(Handle file, std::string_view bytes) {
+  return Guarded(HostCall::kWrite, [&] { return inner_.Write(file, bytes); });
+}
+
+HostStatus FaultyHostFiles::Flush(Handle file) {
+  return Guarded(HostCall::kFlush, [&] { return inner_.Flush(file); });
+}
+
+HostStatus FaultyHostFiles::TakeOwner(Handle file, const HostEntry& old) {
+  return Guarded(HostCall::kTakeOwner, [&] { return inner_.TakeOwner(file, old); });
+}
+
+HostStatus FaultyHostFiles::TakeMode(Handle file, const HostEntry* old) {
+  return Guarded(HostCall::kTakeMode, [&] { return inner_.TakeMode(file, old); });
 }
 
 HostStatus FaultyHostFiles::Close(Handle handle) {
-  bool fails = FailsNow();
+  HostStatus failure = FailsNow(HostCall::kClose);
   HostStatus status = inner_.Close(handle);
-  return Record(HostCall::kClose, fails ? failure_ : status);
+  return Record(HostCall::kClose, failure != 0 ? failure : status);
 }
 
-HostStatus FaultyHostFiles::CommitStaging(Handle handle) {
-  if (FailsNow()) {
-    inner_.DiscardStaging(handle);
-    return Record(HostCall::kCommitStaging, failure_);
-  }
-  return Record(HostCall::kCommitStaging, inner_.CommitStaging(handle));
+HostStatus FaultyHostFiles::InspectPath(const std::string& path, HostEntry* entry) {
+  return Guarded(HostCall::kInspectPath, [&] { return inner_.InspectPath(path, entry); });
 }
 
-HostStatus FaultyHostFiles::DiscardStaging(Handle handle) {
-  bool fails = FailsNow();
-  HostStatus status = inner_.DiscardStaging(handle);
-  return Record(HostCall::kDiscardStaging, fails ? failure_ : status);
+HostStatus FaultyHostFiles::OpenStream(const std::string& path, Handle* file) {
+  return Guarded(HostCall::kOpenStream, [&] { return inner_.OpenStream(path, file); });
 }
 
 }  // namespace deadkeys

@@ -1,13 +1,14 @@
 // A host file layer for tests that wraps another one, counts and logs every call, and makes one
 // chosen call fail with a chosen error number.
 //
-// A failed call leaves things as the real failure would: opens, creations, reads and writes
-// do nothing; Close, CommitStaging and DiscardStaging still release the handle (a failed
-// commit discards the staging file, so the target keeps its old bytes); SyncFolder runs after
-// the rename, so a failure there comes with the new bytes already in place.
+// A failed call leaves things as the real failure would: it does nothing, except Close, which
+// still releases the handle. So a failed rename leaves the staging file for the folder drive
+// to remove, and a failed flush of the folder comes after the rename, with the new bytes
+// already in place.
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -17,17 +18,25 @@ namespace deadkeys {
 
 enum class HostCall {
   kListFolder,
-  kOpenReadWrite,
+  kOpenFolderOf,
+  kFlushFolder,
+  kInspect,
+  kReadLink,
   kOpenRead,
-  kCreateEmpty,
-  kSize,
-  kRead,
-  kClose,
+  kOpenReadWrite,
+  kCreateNew,
   kCreateStaging,
+  kRename,
+  kRemove,
+  kIdentify,
+  kRead,
   kWrite,
-  kCommitStaging,
-  kSyncFolder,
-  kDiscardStaging,
+  kFlush,
+  kTakeOwner,
+  kTakeMode,
+  kClose,
+  kInspectPath,
+  kOpenStream,
 };
 
 const char* HostCallName(HostCall call);
@@ -43,6 +52,8 @@ class FaultyHostFiles : public HostFiles {
   explicit FaultyHostFiles(HostFiles& inner, int failing_call = 0, HostStatus failure = 51);
 
   void FailCall(int failing_call, HostStatus failure);
+  // Every call of this kind fails from now on, besides the one counted.
+  void FailEvery(HostCall what, HostStatus failure) { always_failing_[what] = failure; }
   int Calls() const { return static_cast<int>(log_.size()); }
   int CallsOf(HostCall what) const;
   const std::vector<Call>& Log() const { return log_; }
@@ -55,32 +66,42 @@ class FaultyHostFiles : public HostFiles {
   std::function<void(int call)> after_call;
 
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
-  HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
-  HostStatus OpenRead(const std::string& path, Handle* handle) override;
-  HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
-  HostStatus Size(Handle handle, std::int64_t* size) override;
-  HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
+  HostStatus FlushFolder(Handle folder) override;
+  HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
+  HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
+  HostStatus Open(Handle folder, const std::string& name, Opening how, Handle* file) override;
+  HostStatus Rename(Handle folder, const std::string& from, const std::string& to) override;
+  HostStatus Remove(Handle folder, const std::string& name) override;
+  HostStatus Identify(Handle file, HostEntry* entry) override;
+  HostStatus Read(Handle file, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus Write(Handle file, std::string_view bytes) override;
+  HostStatus Flush(Handle file) override;
+  HostStatus TakeOwner(Handle file, const HostEntry& old) override;
+  HostStatus TakeMode(Handle file, const HostEntry* old) override;
   HostStatus Close(Handle handle) override;
-  HostStatus CreateStaging(const std::string& target, Handle* handle) override;
-  HostStatus Write(Handle handle, std::string_view bytes) override;
-  HostStatus CommitStaging(Handle handle) override;
-  HostStatus SyncFolder(const std::string& target) override;
-  HostStatus DiscardStaging(Handle handle) override;
-  std::vector<std::string> TakeLeftovers() override { return inner_.TakeLeftovers(); }
+  HostStatus InspectPath(const std::string& path, HostEntry* entry) override;
+  HostStatus OpenStream(const std::string& path, Handle* file) override;
+  std::optional<HostStatus> WriteToDevice(const std::string& path,
+                                          std::string_view bytes) override {
+    return inner_.WriteToDevice(path, bytes);
+  }
 
  private:
-  // Counts the call; true when it is the one to fail.
-  bool FailsNow();
+  // Counts the call; the failure to report when it is one to fail, else 0.
+  HostStatus FailsNow(HostCall what);
   HostStatus Record(HostCall what, HostStatus status);
   // For calls that do nothing when they fail.
   template <typename Step>
   HostStatus Guarded(HostCall what, Step step) {
-    return Record(what, FailsNow() ? failure_ : step());
+    HostStatus failure = FailsNow(what);
+    return Record(what, failure != 0 ? failure : step());
   }
 
   HostFiles& inner_;
   int failing_call_;
   HostStatus failure_;
+  std::map<HostCall, HostStatus> always_failing_;
   std::optional<std::size_t> failed_index_;
   std::vector<Call> log_;
 };

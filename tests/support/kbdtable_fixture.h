@@ -57,15 +57,22 @@ class KbdtableFixture : public ::testing::Test {
       written += bytes;
       return kHostOk;
     }
-    HostStatus OpenStandardInput(Handle* handle) override { return OpenRead("/dev/stdin", handle); }
-    HostStatus OpenReadAny(const std::string& path, Handle* handle) override {
-      if (path != kEndless) return MemoryHostFiles::OpenReadAny(path, handle);
+    HostStatus OpenStandardInput(Handle* handle) override {
+      return OpenStream("/dev/stdin", handle);
+    }
+    HostStatus InspectPath(const std::string& path, HostEntry* entry) override {
+      if (path != kEndless) return MemoryHostFiles::InspectPath(path, entry);
+      *entry = Device();
+      return kHostOk;
+    }
+    HostStatus OpenStream(const std::string& path, Handle* handle) override {
+      if (path != kEndless) return MemoryHostFiles::OpenStream(path, handle);
       *handle = kEndlessHandle;
       return kHostOk;
     }
-    HostStatus Size(Handle handle, std::int64_t* size) override {
-      if (handle != kEndlessHandle) return MemoryHostFiles::Size(handle, size);
-      *size = 0;  // a device's
+    HostStatus Identify(Handle handle, HostEntry* entry) override {
+      if (handle != kEndlessHandle) return MemoryHostFiles::Identify(handle, entry);
+      *entry = Device();
       return kHostOk;
     }
     HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override {
@@ -88,6 +95,11 @@ class KbdtableFixture : public ::testing::Test {
 
    private:
     static constexpr Handle kEndlessHandle = -100;  // never one of the memory drive's
+    static HostEntry Device() {
+      HostEntry device;
+      device.kind = HostEntry::Kind::kOther;  // with a size of 0, as a device has
+      return device;
+    }
   };
 
   DriveWithDevice drive_;

@@ -1,7 +1,6 @@
 #include "support/memory_host_files.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 #include "services/text/error.h"
@@ -9,6 +8,8 @@
 namespace deadkeys {
 
 namespace {
+
+constexpr int kMaxLinkHops = 40;
 
 // Paths as views: the fuzzers look paths up many times a run, and a copy each would be most of the
 // drive's cost.
@@ -22,7 +23,33 @@ std::string_view ParentOf(std::string_view path) {
   return slash == std::string_view::npos ? std::string_view() : path.substr(0, slash);
 }
 
+// A link's target taken from the link's folder, with "." and ".." taken away by name: in
+// memory no folder is itself a link.
+std::string LinkTarget(std::string_view folder, const std::string& target) {
+  std::string joined = target.starts_with("/") ? target : std::string(folder) + "/" + target;
+  std::vector<std::string_view> parts;
+  std::string_view rest = joined;
+  while (!rest.empty()) {
+    std::size_t slash = rest.find('/');
+    std::string_view part = rest.substr(0, slash);
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+    if (part.empty() || part == ".") continue;
+    if (part == "..") {
+      if (!parts.empty()) parts.pop_back();
+      continue;
+    }
+    parts.push_back(part);
+  }
+  std::string path;
+  for (std::string_view part : parts) (path += '/') += part;
+  return path.empty() ? "/" : path;
+}
+
 }  // namespace
+
+MemoryHostFiles::File MemoryHostFiles::NewFile(std::string_view bytes, bool read_only) {
+  return File{std::string(bytes), read_only, next_id_++, ++clock_};
+}
 
 void MemoryHostFiles::AddFolder(std::string_view path) {
   for (std::string_view folder = Normal(path); !folder.empty(); folder = ParentOf(folder)) {
@@ -33,7 +60,27 @@ void MemoryHostFiles::AddFolder(std::string_view path) {
 void MemoryHostFiles::PutFile(const std::string& path, std::string_view bytes, bool read_only) {
   std::string file(Normal(path));
   AddFolder(ParentOf(file));
-  files_.insert_or_assign(std::move(file), File{std::string(bytes), read_only});
+  links_.erase(file);
+  files_.insert_or_assign(std::move(file), NewFile(bytes, read_only));
+}
+
+void MemoryHostFiles::RewriteInPlace(const std::string& path, std::string_view bytes) {
+  File& file = files_.at(std::string(Normal(path)));
+  file.bytes.assign(bytes);
+  file.modified = ++clock_;
+}
+
+void MemoryHostFiles::PutLink(const std::string& path, const std::string& target) {
+  std::string link(Normal(path));
+  AddFolder(ParentOf(link));
+  files_.erase(link);
+  links_.insert_or_assign(std::move(link), target);
+}
+
+void MemoryHostFiles::RemoveEntry(const std::string& path) {
+  std::string_view entry = Normal(path);
+  if (auto file = files_.find(entry); file != files_.end()) files_.erase(file);
+  if (auto link = links_.find(entry); link != links_.end()) links_.erase(link);
 }
 
 bool MemoryHostFiles::HasFile(std::string_view path) const {
@@ -79,7 +126,9 @@ void MemoryHostFiles::AppendNames(std::string_view folder, std::vector<std::stri
       if (!name.empty() && name.find('/') == std::string_view::npos) names->emplace_back(name);
     }
   };
-  take(files_, [](const auto& entry) -> std::string_view { return entry.first; });
+  auto key = [](const auto& entry) -> std::string_view { return entry.first; };
+  take(files_, key);
+  take(links_, key);
   take(folders_, [](const std::string& path) -> std::string_view { return path; });
   std::sort(names->begin() + static_cast<std::ptrdiff_t>(first), names->end());
 }
@@ -91,150 +140,198 @@ HostStatus MemoryHostFiles::ListFolder(const std::string& folder, std::vector<st
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::CheckExisting(std::string_view path, bool writing) const {
-  if (!HasFolder(ParentOf(path))) return kPathNotFound;
-  if (HasFolder(path)) return kAccessDenied;
-  auto found = files_.find(path);
-  if (found == files_.end()) return kFileNotFound;
-  if (writing && found->second.read_only) return kAccessDenied;
-  return kHostOk;
-}
-
-HostStatus MemoryHostFiles::CheckCreatable(std::string_view path) const {
-  if (!HasFolder(ParentOf(path))) return kPathNotFound;
-  if (HasFolder(path) || IsReadOnly(path)) return kAccessDenied;
-  if (write_protected_) return kWriteProtected;
-  return kHostOk;
-}
-
-HostFiles::Handle MemoryHostFiles::Register(OpenFile file) {
+MemoryHostFiles::Handle MemoryHostFiles::Register(OpenEntry entry) {
   Handle handle = next_handle_++;
-  open_[handle] = std::move(file);
+  open_[handle] = std::move(entry);
   return handle;
 }
 
-MemoryHostFiles::OpenFile* MemoryHostFiles::Find(Handle handle) {
+MemoryHostFiles::OpenEntry* MemoryHostFiles::Find(Handle handle, bool folder) {
   auto found = open_.find(handle);
-  return found == open_.end() ? nullptr : &found->second;
+  if (found == open_.end() || found->second.folder != folder) return nullptr;
+  return &found->second;
 }
 
-HostStatus MemoryHostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
-  std::string file(Normal(path));
-  if (HostStatus status = CheckExisting(file, true); status != kHostOk) return status;
-  *handle = Register(OpenFile{std::move(file), 0, true, std::nullopt});
+std::string MemoryHostFiles::Joined(Handle folder, const std::string& name) const {
+  return open_.at(folder).path + "/" + name;
+}
+
+HostEntry MemoryHostFiles::EntryAt(std::string_view path) const {
+  HostEntry entry;
+  if (HasFolder(path)) {
+    entry.kind = HostEntry::Kind::kFolder;
+  } else if (links_.count(path)) {
+    entry.kind = HostEntry::Kind::kLink;
+  } else if (auto found = files_.find(path); found != files_.end()) {
+    entry.kind = HostEntry::Kind::kFile;
+    entry.stamp =
+        FileStamp{1, found->second.id, static_cast<std::int64_t>(found->second.bytes.size()),
+                  found->second.modified, found->second.modified};
+    entry.read_only = found->second.read_only;
+    entry.writable = write_protected_ ? kWriteProtected : kHostOk;
+  }
+  return entry;
+}
+
+std::optional<std::string> MemoryHostFiles::Followed(std::string path) const {
+  for (int hop = 0; hop <= kMaxLinkHops; ++hop) {
+    auto link = links_.find(path);
+    if (link == links_.end()) return path;
+    path = LinkTarget(ParentOf(path), link->second);
+  }
+  return std::nullopt;
+}
+
+HostStatus MemoryHostFiles::OpenFolderOf(const std::string& path, Handle* folder,
+                                         std::string* name) {
+  std::string_view file = Normal(path);
+  std::string_view parent = ParentOf(file);
+  if (!HasFolder(parent)) return files_.count(parent) ? kPathNotFound : kFileNotFound;
+  *name = std::string(file.substr(parent.size() + 1));
+  *folder = Register(OpenEntry{std::string(parent), 0, false, true});
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::OpenRead(const std::string& path, Handle* handle) {
-  std::string file(Normal(path));
-  if (HostStatus status = CheckExisting(file, false); status != kHostOk) return status;
-  *handle = Register(OpenFile{std::move(file), 0, false, std::nullopt});
+HostStatus MemoryHostFiles::FlushFolder(Handle folder) {
+  return Find(folder, true) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus MemoryHostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  *entry = EntryAt(Joined(folder, name));
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::CreateEmpty(const std::string& path, Handle* handle) {
-  std::string file(Normal(path));
-  if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
-  files_.try_emplace(file);
-  *handle = Register(OpenFile{std::move(file), 0, true, std::nullopt});
+HostStatus MemoryHostFiles::ReadLink(Handle folder, const std::string& name, std::string* target) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  auto link = links_.find(Joined(folder, name));
+  if (link == links_.end()) return kSystemFailure;
+  *target = LinkTarget(open_[folder].path, link->second);
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::Size(Handle handle, std::int64_t* size) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return kBadFileNumber;
-  *size = static_cast<std::int64_t>(files_[file->path].bytes.size());
+HostStatus MemoryHostFiles::OpenPath(std::string path, bool writing, Handle* file) {
+  HostEntry entry = EntryAt(path);
+  switch (entry.kind) {
+    case HostEntry::Kind::kMissing:
+      return kFileNotFound;
+    case HostEntry::Kind::kFile:
+      if (writing && entry.read_only) return kAccessDenied;
+      *file = Register(OpenEntry{std::move(path), 0, writing, false});
+      return kHostOk;
+    default:
+      return kAccessDenied;
+  }
+}
+
+HostStatus MemoryHostFiles::Open(Handle folder, const std::string& name, Opening how,
+                                 Handle* file) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  std::string path = Joined(folder, name);
+  if (how == Opening::kRead || how == Opening::kReadWrite) {
+    return OpenPath(std::move(path), how == Opening::kReadWrite, file);
+  }
+  if (EntryAt(path).kind != HostEntry::Kind::kMissing) return kFileExists;
+  if (write_protected_) return kWriteProtected;
+  files_.emplace(path, NewFile("", false));
+  *file = Register(OpenEntry{std::move(path), 0, true, false});
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::Read(Handle handle, std::size_t max_bytes, std::string* bytes) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return kBadFileNumber;
-  const std::string& stored = files_[file->path].bytes;
+HostStatus MemoryHostFiles::Rename(Handle folder, const std::string& from, const std::string& to) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  std::string source = Joined(folder, from);
+  std::string target = Joined(folder, to);
+  auto moved = files_.find(source);
+  if (moved == files_.end()) return kFileNotFound;
+  if (write_protected_) return kWriteProtected;
+  if (HasFolder(target)) return kAccessDenied;
+  if (append_only_ && EntryAt(target).kind != HostEntry::Kind::kMissing) return kAccessDenied;
+  File file = std::move(moved->second);
+  files_.erase(moved);
+  links_.erase(target);
+  files_.insert_or_assign(std::move(target), std::move(file));
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Remove(Handle folder, const std::string& name) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  std::string path = Joined(folder, name);
+  HostEntry::Kind kind = EntryAt(path).kind;
+  if (kind == HostEntry::Kind::kMissing) return kFileNotFound;
+  if (kind == HostEntry::Kind::kFolder) return kAccessDenied;
+  if (write_protected_) return kWriteProtected;
+  if (append_only_) return kAccessDenied;
+  RemoveEntry(path);
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Identify(Handle file, HostEntry* entry) {
+  OpenEntry* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  *entry = EntryAt(open->path);
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::Read(Handle file, std::size_t max_bytes, std::string* bytes) {
+  OpenEntry* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  const std::string& stored = files_[open->path].bytes;
   // Into the caller's buffer, which keeps its room from one read to the next.
-  if (file->position < stored.size()) {
-    bytes->assign(stored, file->position, max_bytes);
+  if (open->position < stored.size()) {
+    bytes->assign(stored, open->position, max_bytes);
   } else {
     bytes->clear();
   }
-  file->position += bytes->size();
+  open->position += bytes->size();
   return kHostOk;
 }
 
-HostStatus MemoryHostFiles::Close(Handle handle) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return kBadFileNumber;
-  if (file->staging_target) RemoveStaging(file->path);
-  open_.erase(handle);
-  return kHostOk;
-}
-
-void MemoryHostFiles::RemoveStaging(const std::string& staging) {
-  if (append_only_) {
-    leftovers_.push_back(staging);
-  } else {
-    files_.erase(staging);
-  }
-}
-
-std::vector<std::string> MemoryHostFiles::TakeLeftovers() {
-  std::vector<std::string> taken;
-  taken.swap(leftovers_);
-  return taken;
-}
-
-HostStatus MemoryHostFiles::CreateStaging(const std::string& target, Handle* handle) {
-  std::string file(Normal(target));
-  if (HostStatus status = CheckCreatable(file); status != kHostOk) return status;
-  char suffix[16];
-  std::snprintf(suffix, sizeof(suffix), ".%06d", ++stagings_made_);
-  std::string staging = file + suffix;
-  files_[staging] = File{};
-  *handle = Register(OpenFile{staging, 0, true, file});
-  return kHostOk;
-}
-
-HostStatus MemoryHostFiles::Write(Handle handle, std::string_view bytes) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr) return kBadFileNumber;
-  if (!file->writable) return kAccessDenied;
+HostStatus MemoryHostFiles::Write(Handle file, std::string_view bytes) {
+  OpenEntry* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  if (!open->writable) return kAccessDenied;
   if (write_protected_) return kWriteProtected;
   std::string_view stored_part = bytes;
   if (space_left_) stored_part = bytes.substr(0, std::min(*space_left_, bytes.size()));
-  std::string& stored = files_[file->path].bytes;
-  if (stored.size() < file->position) stored.resize(file->position);
-  stored.replace(file->position, std::min(stored_part.size(), stored.size() - file->position),
+  File& stored_file = files_[open->path];
+  std::string& stored = stored_file.bytes;
+  if (stored.size() < open->position) stored.resize(open->position);
+  stored.replace(open->position, std::min(stored_part.size(), stored.size() - open->position),
                  stored_part);
-  file->position += stored_part.size();
+  stored_file.modified = ++clock_;
+  open->position += stored_part.size();
   if (space_left_) *space_left_ -= stored_part.size();
   return stored_part.size() == bytes.size() ? kHostOk : kDiskFull;
 }
 
-HostStatus MemoryHostFiles::CommitStaging(Handle handle) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr || !file->staging_target) return kBadFileNumber;
-  std::string staging = file->path;
-  std::string target = *file->staging_target;
-  open_.erase(handle);
-  HostStatus status = CheckCreatable(target);
-  if (status == kHostOk && append_only_ && HasFile(target)) status = kAccessDenied;
-  if (status == kHostOk) {
-    files_[target] = File{std::move(files_[staging].bytes), false};
-    files_.erase(staging);
-  } else {
-    RemoveStaging(staging);
-  }
-  return status;
+HostStatus MemoryHostFiles::Flush(Handle file) {
+  return Find(file, false) ? kHostOk : kBadFileNumber;
 }
 
-HostStatus MemoryHostFiles::SyncFolder(const std::string& target) {
-  return HasFolder(ParentOf(Normal(target))) ? kHostOk : kPathNotFound;
+HostStatus MemoryHostFiles::TakeOwner(Handle file, const HostEntry&) {
+  return Find(file, false) ? kHostOk : kBadFileNumber;
 }
 
-HostStatus MemoryHostFiles::DiscardStaging(Handle handle) {
-  OpenFile* file = Find(handle);
-  if (file == nullptr || !file->staging_target) return kBadFileNumber;
-  return Close(handle);
+HostStatus MemoryHostFiles::TakeMode(Handle file, const HostEntry*) {
+  return Find(file, false) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus MemoryHostFiles::Close(Handle handle) {
+  return open_.erase(handle) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus MemoryHostFiles::InspectPath(const std::string& path, HostEntry* entry) {
+  std::optional<std::string> followed = Followed(std::string(Normal(path)));
+  if (!followed) return kSystemFailure;
+  *entry = EntryAt(*followed);
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::OpenStream(const std::string& path, Handle* file) {
+  std::optional<std::string> followed = Followed(std::string(Normal(path)));
+  if (!followed) return kSystemFailure;
+  return OpenPath(std::move(*followed), false, file);
 }
 
 }  // namespace deadkeys

@@ -1,6 +1,7 @@
-// An in-memory drive behind the host file layer, for tests, fuzzers and the benchmark: folders,
-// files with their bytes and a read-only flag, a write-protect switch and a limit on the space
-// left. Paths are host paths such as "/c/WINDOWS/SYSTEM/KBDSP.KBD".
+// An in-memory host file system, for tests, fuzzers and the benchmark: folders, files with
+// their bytes and a read-only flag, symbolic links, a write-protect switch and a limit on the
+// space left. Paths are host paths such as "/c/WINDOWS/SYSTEM/KBDSP.KBD". It supplies only the
+// basic host calls; the rules of a rewrite are the folder drive's, as on a real host.
 #pragma once
 
 #include <cstddef>
@@ -18,9 +19,15 @@ namespace deadkeys {
 
 class MemoryHostFiles : public HostFiles {
  public:
-  // Setting up the drive; the folders above a path are made as needed.
+  // Setting up the drive; the folders above a path are made as needed. A file put is a new
+  // file (another file's stamp), also where one stood.
   void AddFolder(std::string_view path);
   void PutFile(const std::string& path, std::string_view bytes, bool read_only = false);
+  // The same file given new bytes, as a program that writes it in place does.
+  void RewriteInPlace(const std::string& path, std::string_view bytes);
+  // A symbolic link at path to target (relative to the link's folder unless it starts "/").
+  void PutLink(const std::string& path, const std::string& target);
+  void RemoveEntry(const std::string& path);
   // Every creation, write and rename fails with 70 from now on, as on a protected medium.
   void SetWriteProtected(bool write_protected) { write_protected_ = write_protected; }
   // Writes store at most this many more bytes in all; the one that does not fit stores what
@@ -36,55 +43,66 @@ class MemoryHostFiles : public HostFiles {
   // The bytes of a file; nothing when there is no such file.
   std::optional<std::string> FileBytes(std::string_view path) const;
   bool IsReadOnly(std::string_view path) const;
-  // The names of the files and folders directly in a folder, sorted.
+  bool IsLink(std::string_view path) const { return links_.count(path) != 0; }
+  // The path with links at its end followed; nothing for a loop.
+  std::optional<std::string> Followed(std::string path) const;
+  // The names of the files, folders and links directly in a folder, sorted.
   std::vector<std::string> Names(const std::string& folder) const;
   int OpenHandles() const { return static_cast<int>(open_.size()); }
 
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
-  HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
-  HostStatus OpenRead(const std::string& path, Handle* handle) override;
-  HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
-  HostStatus Size(Handle handle, std::int64_t* size) override;
-  HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
+  HostStatus FlushFolder(Handle folder) override;
+  HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
+  HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
+  HostStatus Open(Handle folder, const std::string& name, Opening how, Handle* file) override;
+  HostStatus Rename(Handle folder, const std::string& from, const std::string& to) override;
+  HostStatus Remove(Handle folder, const std::string& name) override;
+  HostStatus Identify(Handle file, HostEntry* entry) override;
+  HostStatus Read(Handle file, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus Write(Handle file, std::string_view bytes) override;
+  HostStatus Flush(Handle file) override;
+  HostStatus TakeOwner(Handle file, const HostEntry& old) override;
+  HostStatus TakeMode(Handle file, const HostEntry* old) override;
   HostStatus Close(Handle handle) override;
-  HostStatus CreateStaging(const std::string& target, Handle* handle) override;
-  HostStatus Write(Handle handle, std::string_view bytes) override;
-  HostStatus CommitStaging(Handle handle) override;
-  HostStatus SyncFolder(const std::string& target) override;
-  HostStatus DiscardStaging(Handle handle) override;
-  std::vector<std::string> TakeLeftovers() override;
+  HostStatus InspectPath(const std::string& path, HostEntry* entry) override;
+  HostStatus OpenStream(const std::string& path, Handle* file) override;
 
  private:
   struct File {
     std::string bytes;
     bool read_only = false;
+    std::uint64_t id = 0;
+    std::int64_t modified = 0;
   };
-  struct OpenFile {
+  struct OpenEntry {
     std::string path;
     std::size_t position = 0;
     bool writable = false;
-    std::optional<std::string> staging_target;  // set for a staging file
+    bool folder = false;
   };
 
-  // Why a path cannot be opened as an existing file (0 when it can).
-  HostStatus CheckExisting(std::string_view path, bool writing) const;
-  HostStatus CheckCreatable(std::string_view path) const;
-  Handle Register(OpenFile file);
-  OpenFile* Find(Handle handle);
-  // Removes a staging file, unless the folder forbids it: then it stays, noted as a leftover.
-  void RemoveStaging(const std::string& staging);
+  // What the name stands for, a link not followed.
+  HostEntry EntryAt(std::string_view path) const;
+
+  HostStatus OpenPath(std::string path, bool writing, Handle* file);
+  std::string Joined(Handle folder, const std::string& name) const;
+  Handle Register(OpenEntry entry);
+  OpenEntry* Find(Handle handle, bool folder);
+  File NewFile(std::string_view bytes, bool read_only);
 
   void AppendNames(std::string_view folder, std::vector<std::string>* names) const;
 
   // Ordered with std::less<> so that a path can be looked up by a view, without a copy.
   std::set<std::string, std::less<>> folders_;
   std::map<std::string, File, std::less<>> files_;
-  std::map<Handle, OpenFile> open_;
+  std::map<std::string, std::string, std::less<>> links_;
+  std::map<Handle, OpenEntry> open_;
   Handle next_handle_ = 1;
-  int stagings_made_ = 0;
+  std::uint64_t next_id_ = 1;
+  std::int64_t clock_ = 0;  // the time of every change, one tick each
   bool write_protected_ = false;
   bool append_only_ = false;
-  std::vector<std::string> leftovers_;
   std::optional<std::size_t> space_left_;
 };
 

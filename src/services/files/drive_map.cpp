@@ -48,7 +48,7 @@ const std::string* MatchEntry(const std::vector<std::string>& names, std::string
 
 }  // namespace
 
-HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::string_view dos_path,
+HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_view dos_path,
                           HostPath* resolved) {
   if (dos_path.empty()) return kBadFileName;
   std::optional<std::string_view> on_c = OnDriveC(dos_path);
@@ -71,7 +71,7 @@ HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::stri
     if (HasControlByte(part)) return kBadFileName;
 
     names.clear();
-    if (HostStatus status = host.ListFolder(folder, &names); status != kHostOk) {
+    if (HostStatus status = drive.ListFolder(folder, &names); status != kHostOk) {
       *resolved = HostPath{std::move(folder), false};
       return status;
     }

@@ -1,12 +1,12 @@
-// How the program's DOS paths (c:\windows\system\kbdsp.kbd) are found on the host: drive C is
-// a host folder, and each path component is matched against the entries that exist, ignoring
-// the case of ASCII letters as DOS does.
+// How the program's DOS paths (c:\windows\system\kbdsp.kbd) are found on a drive: drive C is
+// a folder of it (of the host, for a folder drive), and each path component is matched against
+// the entries that exist, ignoring the case of ASCII letters as DOS does.
 #pragma once
 
 #include <string>
 #include <string_view>
 
-#include "services/host/host_files.h"
+#include "services/files/drive.h"
 
 namespace deadkeys {
 
@@ -25,7 +25,7 @@ struct HostPath {
 // (also for "." and "..", which are not followed). When a folder on the way is missing or
 // cannot be listed, resolved->path names it (the drive-C folder itself, or the missing
 // component in upper case below the folders found).
-HostStatus ResolveDosPath(HostFiles& host, const std::string& drive_c, std::string_view dos_path,
+HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_view dos_path,
                           HostPath* resolved);
 
 }  // namespace deadkeys

@@ -15,4 +15,25 @@ std::string StagingFileLeft(const std::string& host_path) {
          " could not be removed; the file beside it is as it was: remove the staging file by hand";
 }
 
+std::string ChangedMeanwhile(const std::string& what) {
+  return what + " was replaced or changed by another program while this run waited; run it again";
+}
+
+std::string CauseWording(const FailureCause& cause) {
+  switch (cause.kind) {
+    case FailureCause::Kind::kNone:
+      break;
+    case FailureCause::Kind::kDanglingLink:
+      return "a symbolic link to " + cause.target +
+             ", which does not exist; no file is created through a link: point the link at a "
+             "file, or remove it";
+    case FailureCause::Kind::kLinkLoop:
+      return "a symbolic link in a loop: following it never reaches a file";
+    case FailureCause::Kind::kOwnerNotKept:
+      return "owned by another user, and a rewrite by this user would make it this user's: "
+             "it is left as it was; run the update as the file's owner (or as root)";
+  }
+  return "";
+}
+
 }  // namespace deadkeys

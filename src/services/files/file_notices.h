@@ -1,10 +1,12 @@
-// The words for what a rewrite leaves to be told once it is over without having failed: a
-// folder not flushed after the rename, a staging file that could not be removed. Both programs
-// say them the same way.
+// The words for what the file layer has to tell once a run is over: a folder not flushed after
+// the rename, a staging file that could not be removed, a file changed by another program
+// before its rewrite, and why a path could not be used where its error number does not say
+// it. Both programs say them the same way.
 #pragma once
 
 #include <string>
 
+#include "services/files/drive.h"
 #include "services/host/host_files.h"
 
 namespace deadkeys {
@@ -13,5 +15,11 @@ namespace deadkeys {
 std::string FolderNotFlushed(const std::string& host_path, HostStatus failure);
 // "the staging file X could not be removed; ..."
 std::string StagingFileLeft(const std::string& host_path);
+// "the layout was replaced or changed by another program while this run waited; run it
+// again", of what ("the layout", "the file").
+std::string ChangedMeanwhile(const std::string& what);
+// What the path was, said after "X is ": "a symbolic link to Y, which does not exist; ...";
+// empty for no cause.
+std::string CauseWording(const FailureCause& cause);
 
 }  // namespace deadkeys

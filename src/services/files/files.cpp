@@ -1,9 +1,11 @@
 #include "services/files/files.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "services/files/drive_map.h"
-#include "services/files/staging_commit.h"
+#include "services/files/folder_drive.h"
+#include "services/text/ascii.h"
 #include "services/text/error.h"
 #include "services/text/text_lines.h"
 
@@ -18,49 +20,103 @@ void RaiseOnFailure(HostStatus status) {
   if (status != kHostOk) RaiseError(status);
 }
 
+std::string UpperCase(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(), UpperAscii);
+  return text;
+}
+
 }  // namespace
 
+FileServices::FileServices(Drive& drive, std::string drive_c)
+    : drive_(drive), drive_c_(std::move(drive_c)) {
+  facts_.drive_c = drive_c_;
+}
+
 FileServices::FileServices(HostFiles& host, std::string drive_c)
-    : host_(host), drive_c_(std::move(drive_c)) {
+    : own_drive_(std::make_unique<FolderDrive>(host)),
+      drive_(*own_drive_),
+      drive_c_(std::move(drive_c)) {
   facts_.drive_c = drive_c_;
 }
 
 FileServices::~FileServices() { CloseAll(); }
 
-HostFiles::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
+void FileServices::Fail(HostStatus status) {
+  facts_.cause = drive_.LastFailureCause();
+  RaiseError(status);
+}
+
+const FileServices::ReadFile* FileServices::FileRead(const std::string& dos_path) const {
+  std::string key = UpperCase(dos_path);
+  for (const ReadFile& file : read_files_) {
+    if (file.dos_path == key) return &file;
+  }
+  return nullptr;
+}
+
+void FileServices::NoteRead(const std::string& dos_path, const std::string& host_path,
+                            const ReadMark& mark) {
+  std::string key = UpperCase(dos_path);
+  std::erase_if(read_files_, [&](const ReadFile& file) { return file.dos_path == key; });
+  read_files_.push_back(ReadFile{std::move(key), host_path, mark});
+}
+
+Drive::Handle FileServices::OpenReplace(FileFacts::File& facts) {
+  Drive::Handle handle = -1;
+  // A file read this run is replaced where it was read, and only if it is still that file.
+  if (const ReadFile* read = FileRead(facts.dos_path)) {
+    facts.host_path = read->host_path;
+    facts.existed = true;
+    if (HostStatus status = drive_.BeginReplace(read->host_path, &read->mark, &handle);
+        status != kHostOk) {
+      Fail(status);
+    }
+    return handle;
+  }
   HostPath resolved;
-  HostStatus found = ResolveDosPath(host_, drive_c_, facts.dos_path, &resolved);
+  HostStatus status = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
+  facts.host_path = resolved.path;
+  facts.existed = resolved.exists;
+  if (status == kHostOk) status = drive_.BeginReplace(resolved.path, nullptr, &handle);
+  if (status != kHostOk) FailToOpen(status, resolved.path);
+  return handle;
+}
+
+void FileServices::FailToOpen(HostStatus status, const std::string& host_path) {
+  if (status == kFileNotFound || status == kPathNotFound) facts_.missing = host_path;
+  if (status == kAccessDenied) {
+    // A folder refuses as a read-only file does; only a listing tells them apart.
+    std::vector<std::string> names;
+    facts_.is_folder = drive_.ListFolder(host_path, &names) == kHostOk;
+  }
+  Fail(status);
+}
+
+Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
+  if (mode == FileMode::kOutput) return OpenReplace(facts);
+  HostPath resolved;
+  HostStatus found = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
   facts.host_path = resolved.path;
   facts.existed = resolved.exists;
   if (found != kHostOk) {
     facts_.missing = resolved.path;
     RaiseError(found);
   }
-  HostFiles::Handle handle = -1;
+  Drive::Handle handle = -1;
+  ReadMark mark;
   HostStatus status = kHostOk;
-  switch (mode) {
-    case FileMode::kBinary:
-      status = host_.OpenReadWrite(resolved.path, &handle);
-      // Only a missing file is created; any other refusal stands.
-      if (status == kFileNotFound) {
-        status = host_.CreateEmpty(resolved.path, &handle);
-        facts.created = status == kHostOk;
-      }
-      break;
-    case FileMode::kInput:
-      status = host_.OpenRead(resolved.path, &handle);
-      break;
-    case FileMode::kOutput:
-      status = host_.CreateStaging(resolved.path, &handle);
-      break;
+  if (mode == FileMode::kBinary) {
+    status = drive_.OpenRead(resolved.path, Drive::Reading::kForUpdate, &handle, &mark);
+    // Only a missing file is created; any other refusal stands, and so does a link to nothing.
+    if (status == kFileNotFound && drive_.LastFailureCause().kind == FailureCause::Kind::kNone) {
+      status = drive_.CreateEmpty(resolved.path, &handle, &mark);
+      facts.created = status == kHostOk;
+    }
+  } else {
+    status = drive_.OpenRead(resolved.path, Drive::Reading::kFile, &handle, &mark);
   }
-  if (status == kFileNotFound) facts_.missing = resolved.path;
-  if (status == kAccessDenied) {
-    // A folder refuses as a read-only file does; only a listing tells them apart.
-    std::vector<std::string> names;
-    facts_.is_folder = host_.ListFolder(resolved.path, &names) == kHostOk;
-  }
-  RaiseOnFailure(status);
+  if (status != kHostOk) FailToOpen(status, resolved.path);
+  NoteRead(facts.dos_path, resolved.path, mark);
   return handle;
 }
 
@@ -73,7 +129,8 @@ void FileServices::OpenFile(FileMode mode, int file_number, const ByteString& do
   facts_.last_file = file_number;
   facts_.missing.clear();
   facts_.is_folder = false;
-  HostFiles::Handle handle = OpenOnHost(mode, facts);
+  facts_.cause = {};
+  Drive::Handle handle = OpenOnHost(mode, facts);
   slots_[file_number].emplace(mode, handle, facts.host_path);
 }
 
@@ -93,7 +150,7 @@ FileServices::OpenedFile& FileServices::Opened(int file_number, FileMode allowed
 
 std::int64_t FileServices::FileLength(int file_number) {
   std::int64_t size = 0;
-  RaiseOnFailure(host_.Size(Opened(file_number).handle, &size));
+  RaiseOnFailure(drive_.Size(Opened(file_number).handle, &size));
   facts_.files[file_number].length = size;
   return size;
 }
@@ -103,7 +160,7 @@ ByteString FileServices::ReadBytes(int count, int file_number) {
   if (count < 0) RaiseError(kIllegalFunctionCall);
   if (count == 0) return ByteString();
   std::string bytes;
-  RaiseOnFailure(host_.Read(file.handle, static_cast<std::size_t>(count), &bytes));
+  RaiseOnFailure(drive_.Read(file.handle, static_cast<std::size_t>(count), &bytes));
   return ByteString(std::move(bytes));
 }
 
@@ -134,7 +191,7 @@ void FileServices::ReadAhead(OpenedFile& file) {
   file.buffer.erase(0, file.position);
   file.position = 0;
   std::string chunk;
-  RaiseOnFailure(host_.Read(file.handle, kReadAhead, &chunk));
+  RaiseOnFailure(drive_.Read(file.handle, kReadAhead, &chunk));
   // The host gives fewer bytes than asked only at the end, so no further read is needed.
   file.host_at_end = chunk.size() < kReadAhead;
   file.buffer += chunk;
@@ -143,29 +200,34 @@ void FileServices::ReadAhead(OpenedFile& file) {
 void FileServices::WriteBytes(int file_number, const ByteString& bytes) {
   OpenedFile& file = Opened(file_number, FileMode::kOutput);
   if (bytes.Empty()) return;
-  RaiseOnFailure(host_.Write(file.handle, bytes.View()));
+  RaiseOnFailure(drive_.Write(file.handle, bytes.View()));
 }
 
-void FileServices::CloseFile(int file_number) {
-  if (file_number < 1 || file_number > kMaxFileNumber || !slots_[file_number]) return;
-  // The slot is freed first: the host releases the handle even when closing fails.
+bool FileServices::CloseFile(int file_number) {
+  if (file_number < 1 || file_number > kMaxFileNumber || !slots_[file_number]) return true;
+  // The slot is freed first: the drive releases the handle even when closing fails.
   OpenedFile file = std::move(*slots_[file_number]);
   slots_[file_number].reset();
   if (file.mode != FileMode::kOutput) {
-    RaiseOnFailure(host_.Close(file.handle));
-    return;
+    RaiseOnFailure(drive_.Close(file.handle));
+    return true;
   }
-  StagingCommit commit = CommitStaging(host_, file.handle, file.host_path);
+  ReplaceOutcome outcome = drive_.CommitReplace(file.handle);
   NoteLeftovers();
-  RaiseOnFailure(commit.committed);
-  if (commit.flushed != kHostOk) {
-    facts_.not_flushed = file.host_path;
-    facts_.flush_failure = commit.flushed;
+  if (outcome.changed) {
+    facts_.changed = file.host_path;
+    return false;
   }
+  if (outcome.committed != kHostOk) Fail(outcome.committed);
+  if (outcome.flushed != kHostOk) {
+    facts_.not_flushed = file.host_path;
+    facts_.flush_failure = outcome.flushed;
+  }
+  return true;
 }
 
 void FileServices::NoteLeftovers() {
-  for (std::string& leftover : host_.TakeLeftovers()) {
+  for (std::string& leftover : drive_.TakeLeftovers()) {
     facts_.staging_left.push_back(std::move(leftover));
   }
 }
@@ -175,9 +237,9 @@ void FileServices::CloseAll() {
   for (std::optional<OpenedFile>& slot : slots_) {
     if (!slot) continue;
     if (slot->mode == FileMode::kOutput) {
-      host_.DiscardStaging(slot->handle);
+      drive_.AbandonReplace(slot->handle);
     } else {
-      host_.Close(slot->handle);
+      drive_.Close(slot->handle);
     }
     slot.reset();
   }

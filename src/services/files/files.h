@@ -1,14 +1,16 @@
 // The file services of the program: files opened by number in one of three modes, read whole
 // or line by line, written, closed; failures raise the program's error numbers. DOS paths are
-// looked up on the host through the drive mapping.
+// looked up on the drive through the drive mapping.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "services/files/drive.h"
 #include "services/host/host_files.h"
 #include "services/text/byte_string.h"
 #include "services/text/text_lines.h"
@@ -18,7 +20,8 @@ namespace deadkeys {
 enum class FileMode {
   kBinary,  // an existing file for reading and writing (a missing one is created empty)
   kInput,   // for reading lines
-  kOutput,  // a new version of the file, replacing the old one when it is closed
+  kOutput,  // a new version of the file, replacing the old one when it is closed (only the
+            // file read under the same path this run, when one was, and only if unchanged)
 };
 
 // What the file services saw of each file number, kept to the end of the run so that a failure
@@ -45,6 +48,11 @@ struct FileFacts {
   std::string not_flushed;
   HostStatus flush_failure = kHostOk;
   std::vector<std::string> staging_left;
+  // Why the latest failure happened, where its number does not say it.
+  FailureCause cause;
+  // The host path of a file that another program replaced or changed between this run's read
+  // and its rewrite, which was therefore refused.
+  std::string changed;
 };
 
 class FileServices {
@@ -53,7 +61,9 @@ class FileServices {
   static constexpr std::size_t kMaxLineLength = kLongestTextLine;
   static constexpr std::size_t kLinesKept = 16;  // in the facts, per file
 
-  // drive_c is the host folder that stands for the root of drive C.
+  // drive_c is the drive's folder that stands for the root of drive C.
+  FileServices(Drive& drive, std::string drive_c);
+  // On a folder of the host.
   FileServices(HostFiles& host, std::string drive_c);
   ~FileServices();
 
@@ -69,9 +79,10 @@ class FileServices {
   void WriteBytes(int file_number, const ByteString& bytes);
   // Closing an output file puts the new version in place of the old one; when that fails the
   // old file stays as it was. Once the new version is in place the rewrite has happened: a
-  // folder that cannot be flushed after it is a notice, not a failure.
+  // folder that cannot be flushed after it is a notice, not a failure. False, with nothing
+  // written, when the file read under the same path was replaced or changed meanwhile.
   // A number that is not open is ignored.
-  void CloseFile(int file_number);
+  bool CloseFile(int file_number);
   // The end of the run: every file closed; an output file that was not closed is discarded,
   // leaving the old file as it was. Raises nothing.
   void CloseAll();
@@ -79,10 +90,10 @@ class FileServices {
 
  private:
   struct OpenedFile {
-    OpenedFile(FileMode mode, HostFiles::Handle handle, std::string host_path)
+    OpenedFile(FileMode mode, Drive::Handle handle, std::string host_path)
         : mode(mode), handle(handle), host_path(std::move(host_path)) {}
     FileMode mode;
-    HostFiles::Handle handle;
+    Drive::Handle handle;
     std::string host_path;     // where an output file goes when it is closed
     std::string buffer;        // bytes read ahead for ReadLine
     std::size_t position = 0;  // next unread byte of buffer
@@ -91,13 +102,27 @@ class FileServices {
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
-  HostFiles::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
+  // A file read this run, by its DOS path in upper case: what a rewrite of it may replace.
+  struct ReadFile {
+    std::string dos_path;
+    std::string host_path;
+    ReadMark mark;
+  };
+  Drive::Handle OpenOnHost(FileMode mode, FileFacts::File& facts);
+  Drive::Handle OpenReplace(FileFacts::File& facts);
+  const ReadFile* FileRead(const std::string& dos_path) const;
+  void NoteRead(const std::string& dos_path, const std::string& host_path, const ReadMark& mark);
+  // Raises the failure of an open, with what the facts need to explain it.
+  [[noreturn]] void FailToOpen(HostStatus status, const std::string& host_path);
+  [[noreturn]] void Fail(HostStatus status);
   // Adds the next chunk of the file to what ReadLine has not taken yet.
   void ReadAhead(OpenedFile& file);
   void NoteLeftovers();
 
-  HostFiles& host_;
+  std::unique_ptr<Drive> own_drive_;  // the folder drive made for a host's folder
+  Drive& drive_;
   std::string drive_c_;
+  std::vector<ReadFile> read_files_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
   FileFacts facts_;
 };

@@ -7,8 +7,8 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 
+#include "services/host/read_only_wording.h"
 #include "services/posix/signal_cleanup_posix.h"
 #include "services/posix/write_all_posix.h"
 #include "services/text/error.h"
@@ -17,10 +17,6 @@ namespace deadkeys {
 
 namespace {
 
-// The signal handler can remove one staging file, so only one may exist in the process.
-bool staging_in_use = false;
-
-constexpr int kMaxLinkHops = 40;
 constexpr mode_t kAnyWriteBit = S_IWUSR | S_IWGRP | S_IWOTH;
 
 }  // namespace
@@ -31,6 +27,8 @@ HostStatus FromErrno(int error) {
       return kFileNotFound;
     case ENOTDIR:
       return kPathNotFound;
+    case EEXIST:
+      return kFileExists;
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -55,6 +53,13 @@ HostStatus FromErrno(int error) {
   }
 }
 
+std::string ReadOnlyReason() {
+  return "a file without any write permission bit counts as read-only, as the DOS attribute, even "
+         "for root";
+}
+
+std::string MakeWritableCommand(const std::string& host_path) { return "chmod u+w " + host_path; }
+
 namespace {
 
 HostStatus LastError() { return FromErrno(errno); }
@@ -71,27 +76,31 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Follows symbolic links at the end of path until a file, a folder or a missing name.
-HostStatus FollowLinks(const std::string& path, std::string* final_path) {
-  std::string current = path;
-  for (int hop = 0; hop < kMaxLinkHops; ++hop) {
-    struct stat status;
-    if (lstat(current.c_str(), &status) != 0) {
-      if (errno != ENOENT) return LastError();
-      *final_path = current;
-      return kHostOk;
-    }
-    if (!S_ISLNK(status.st_mode)) {
-      *final_path = current;
-      return kHostOk;
-    }
-    std::string link(PATH_MAX, '\0');
-    ssize_t length = readlink(current.c_str(), link.data(), link.size());
-    if (length < 0) return LastError();
-    link.resize(static_cast<std::size_t>(length));
-    current = !link.empty() && link.front() == '/' ? link : FolderOf(current) + "/" + link;
+std::int64_t Nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+HostEntry EntryOf(const struct stat& status) {
+  HostEntry entry;
+  if (S_ISREG(status.st_mode)) {
+    entry.kind = HostEntry::Kind::kFile;
+  } else if (S_ISDIR(status.st_mode)) {
+    entry.kind = HostEntry::Kind::kFolder;
+  } else if (S_ISLNK(status.st_mode)) {
+    entry.kind = HostEntry::Kind::kLink;
+  } else {
+    entry.kind = HostEntry::Kind::kOther;
   }
-  return FromErrno(ELOOP);
+  entry.stamp = FileStamp{static_cast<std::uint64_t>(status.st_dev),
+                          static_cast<std::uint64_t>(status.st_ino),
+                          static_cast<std::int64_t>(status.st_size), Nanoseconds(status.st_mtim),
+                          Nanoseconds(status.st_ctim)};
+  // The read-only attribute holds even for root, who could otherwise write the file.
+  entry.read_only = (status.st_mode & kAnyWriteBit) == 0;
+  entry.owner = status.st_uid;
+  entry.group = status.st_gid;
+  entry.mode = status.st_mode & 07777;
+  return entry;
 }
 
 mode_t CurrentUmask() {
@@ -100,37 +109,12 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-// A file being replaced must be a writable regular file: a read-only one stays as it is.
-HostStatus CheckReplaceable(const std::string& final_path, struct stat* old, bool* has_old) {
-  *has_old = stat(final_path.c_str(), old) == 0;
-  if (!*has_old) return errno == ENOENT ? kHostOk : LastError();
-  if (!S_ISREG(old->st_mode) || (old->st_mode & kAnyWriteBit) == 0) return kAccessDenied;
-  if (faccessat(AT_FDCWD, final_path.c_str(), W_OK, AT_EACCESS) != 0) return LastError();
-  return kHostOk;
-}
-
-// The new file gets the old one's owner (where allowed) and permission bits, or the bits a
-// newly created file would get. Applied after the last write: an unprivileged write clears
-// the set-user-id and set-group-id bits.
-HostStatus TakeOverMode(int fd, const struct stat* old) {
-  if (old == nullptr) {
-    return fchmod(fd, 0666 & ~CurrentUmask()) == 0 ? kHostOk : LastError();
-  }
-  // Ownership is kept when the host lets us; failing that the file is still sound. Changing
-  // the owner clears set-id bits, so it comes before the mode.
-  if (geteuid() == 0) {
-    (void)fchown(fd, old->st_uid, old->st_gid);
-  } else {
-    (void)fchown(fd, static_cast<uid_t>(-1), old->st_gid);
-  }
-  return fchmod(fd, old->st_mode & 07777) == 0 ? kHostOk : LastError();
-}
-
 }  // namespace
 
 PosixHostFiles::~PosixHostFiles() {
-  while (!stagings_.empty()) RemoveStaging(stagings_.begin()->first);
-  for (Handle fd : open_) close(fd);
+  if (staging_) Remove(staging_->folder, staging_->name);
+  for (Handle fd : files_) close(fd);
+  for (const auto& [fd, path] : folders_) close(fd);
 }
 
 HostStatus PosixHostFiles::ListFolder(const std::string& folder, std::vector<std::string>* names) {
@@ -147,19 +131,64 @@ HostStatus PosixHostFiles::ListFolder(const std::string& folder, std::vector<std
   return status;
 }
 
-HostStatus PosixHostFiles::OpenChecked(const std::string& path, int flags, bool writing,
-                                       Handle* handle) {
-  // Non-blocking only for the open itself, so that a FIFO in the way cannot hang the run.
-  int fd = open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+HostStatus PosixHostFiles::OpenFolderOf(const std::string& path, Handle* folder,
+                                        std::string* name) {
+  std::string folder_path = FolderOf(path);
+  int fd = open(folder_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return LastError();
+  folders_.emplace(fd, std::move(folder_path));
+  *folder = fd;
+  *name = NameOf(path);
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::FlushFolder(Handle folder) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  // Some file systems cannot flush a folder (EINVAL); there is nothing more to do on them.
+  if (fsync(folder) != 0 && errno != EINVAL) return LastError();
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  struct stat status;
+  if (fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (errno != ENOENT) return LastError();
+    *entry = HostEntry{};
+    return kHostOk;
+  }
+  *entry = EntryOf(status);
+  if (entry->kind == HostEntry::Kind::kFile &&
+      faccessat(folder, name.c_str(), W_OK, AT_EACCESS) != 0) {
+    entry->writable = LastError();
+  }
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::ReadLink(Handle folder, const std::string& name, std::string* target) {
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) return kBadFileNumber;
+  std::string link(PATH_MAX, '\0');
+  ssize_t length = readlinkat(folder, name.c_str(), link.data(), link.size());
+  if (length < 0) return LastError();
+  link.resize(static_cast<std::size_t>(length));
+  *target = !link.empty() && link.front() == '/' ? link : found->second + "/" + link;
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::OpenExisting(Handle folder, const std::string& name, bool writing,
+                                        Handle* file) {
+  // Non-blocking only for the open itself, so that a FIFO in the way cannot hang the run.
+  int fd = openat(folder, name.c_str(),
+                  (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (fd < 0) return errno == ELOOP ? kAccessDenied : LastError();
   struct stat status;
   HostStatus result = kHostOk;
   if (fstat(fd, &status) != 0) {
     result = LastError();
   } else if (!S_ISREG(status.st_mode)) {
     result = kAccessDenied;
-  } else if (writing && (status.st_mode & kAnyWriteBit) == 0) {
-    // The read-only attribute holds even for root, who could otherwise open it.
+  } else if (writing && EntryOf(status).read_only) {
     result = kAccessDenied;
   } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
     result = LastError();
@@ -168,53 +197,99 @@ HostStatus PosixHostFiles::OpenChecked(const std::string& path, int flags, bool 
     close(fd);
     return result;
   }
-  open_.insert(fd);
-  *handle = fd;
+  files_.insert(fd);
+  *file = fd;
   return kHostOk;
 }
 
-HostStatus PosixHostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
-  return OpenChecked(path, O_RDWR, true, handle);
-}
-
-HostStatus PosixHostFiles::OpenRead(const std::string& path, Handle* handle) {
-  return OpenChecked(path, O_RDONLY, false, handle);
-}
-
-HostStatus PosixHostFiles::OpenReadAny(const std::string& path, Handle* handle) {
-  // Blocking: a pipe is read as its writer gives it. A folder is still no file.
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return LastError();
-  struct stat status;
-  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
-    HostStatus result = S_ISDIR(status.st_mode) ? kAccessDenied : LastError();
-    close(fd);
-    return result;
+HostStatus PosixHostFiles::CreateStaging(Handle folder, const std::string& name, Handle* file) {
+  if (staging_) return kTooManyFiles;
+  // Whichever program writes: one with handlers of its own (deadkeys' terminal session) keeps
+  // them, and in one without (kbdtable) an ending signal still removes the staging file.
+  static bool armed = false;
+  if (!armed) {
+    RemoveCleanupFileBeforeDefaultActions();
+    armed = true;
   }
-  open_.insert(fd);
-  *handle = fd;
+  std::string path = folders_[folder] + "/" + name;
+  // Created and registered for the signal handler in one step, so no signal can leave it;
+  // readable by its owner alone until it takes the old file's mode.
+  EndingSignalsHeld held;
+  int fd = openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return LastError();
+  if (!SetSignalCleanupFile(path)) {
+    unlinkat(folder, name.c_str(), 0);
+    close(fd);
+    return kSystemFailure;
+  }
+  staging_ = Staging{folder, name};
+  files_.insert(fd);
+  *file = fd;
   return kHostOk;
 }
 
-HostStatus PosixHostFiles::CreateEmpty(const std::string& path, Handle* handle) {
-  // No O_TRUNC: should the file appear meanwhile, its bytes are kept, not cut.
-  return OpenChecked(path, O_RDWR | O_CREAT, true, handle);
+HostStatus PosixHostFiles::Open(Handle folder, const std::string& name, Opening how, Handle* file) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  switch (how) {
+    case Opening::kRead:
+      return OpenExisting(folder, name, false, file);
+    case Opening::kReadWrite:
+      return OpenExisting(folder, name, true, file);
+    case Opening::kCreateNew: {
+      int fd =
+          openat(folder, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0) return LastError();
+      files_.insert(fd);
+      *file = fd;
+      return kHostOk;
+    }
+    case Opening::kCreateStaging:
+      return CreateStaging(folder, name, file);
+  }
+  return kSystemFailure;
 }
 
-HostStatus PosixHostFiles::Size(Handle handle, std::int64_t* size) {
-  if (!open_.count(handle)) return kBadFileNumber;
+bool PosixHostFiles::IsStaging(Handle folder, const std::string& name) const {
+  return staging_ && staging_->folder == folder && staging_->name == name;
+}
+
+void PosixHostFiles::ForgetStaging() {
+  ClearSignalCleanupFile();
+  staging_.reset();
+}
+
+HostStatus PosixHostFiles::Rename(Handle folder, const std::string& from, const std::string& to) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  // The rename and the forgetting of the name go together: a signal between them would
+  // otherwise remove nothing or, worse, a file that has just become the real one.
+  EndingSignalsHeld held;
+  if (renameat(folder, from.c_str(), folder, to.c_str()) != 0) return LastError();
+  if (IsStaging(folder, from)) ForgetStaging();
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::Remove(Handle folder, const std::string& name) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  EndingSignalsHeld held;
+  HostStatus status = unlinkat(folder, name.c_str(), 0) == 0 ? kHostOk : LastError();
+  if (IsStaging(folder, name)) ForgetStaging();
+  return status;
+}
+
+HostStatus PosixHostFiles::Identify(Handle file, HostEntry* entry) {
+  if (!files_.count(file)) return kBadFileNumber;
   struct stat status;
-  if (fstat(handle, &status) != 0) return LastError();
-  *size = status.st_size;
+  if (fstat(file, &status) != 0) return LastError();
+  *entry = EntryOf(status);
   return kHostOk;
 }
 
-HostStatus PosixHostFiles::Read(Handle handle, std::size_t max_bytes, std::string* bytes) {
-  if (!open_.count(handle)) return kBadFileNumber;
+HostStatus PosixHostFiles::Read(Handle file, std::size_t max_bytes, std::string* bytes) {
+  if (!files_.count(file)) return kBadFileNumber;
   bytes->resize(max_bytes);
   std::size_t got = 0;
   while (got < max_bytes) {
-    ssize_t count = read(handle, bytes->data() + got, max_bytes - got);
+    ssize_t count = read(file, bytes->data() + got, max_bytes - got);
     if (count < 0) {
       if (errno == EINTR) continue;
       HostStatus status = LastError();
@@ -228,129 +303,94 @@ HostStatus PosixHostFiles::Read(Handle handle, std::size_t max_bytes, std::strin
   return kHostOk;
 }
 
+HostStatus PosixHostFiles::Write(Handle file, std::string_view bytes) {
+  if (!files_.count(file)) return kBadFileNumber;
+  int error = WriteAllOrError(file, bytes);
+  return error == 0 ? kHostOk : FromErrno(error);
+}
+
+HostStatus PosixHostFiles::Flush(Handle file) {
+  if (!files_.count(file)) return kBadFileNumber;
+  return fsync(file) == 0 ? kHostOk : LastError();
+}
+
+HostStatus PosixHostFiles::TakeOwner(Handle file, const HostEntry& old) {
+  if (!files_.count(file)) return kBadFileNumber;
+  if (geteuid() == 0) return fchown(file, old.owner, old.group) == 0 ? kHostOk : LastError();
+  // Another user's file would become this user's: the kernel lets no one else give it away.
+  if (geteuid() != old.owner) return kAccessDenied;
+  return fchown(file, static_cast<uid_t>(-1), old.group) == 0 ? kHostOk : LastError();
+}
+
+HostStatus PosixHostFiles::TakeMode(Handle file, const HostEntry* old) {
+  if (!files_.count(file)) return kBadFileNumber;
+  mode_t mode = old ? static_cast<mode_t>(old->mode) : 0666 & ~CurrentUmask();
+  return fchmod(file, mode) == 0 ? kHostOk : LastError();
+}
+
 HostStatus PosixHostFiles::Close(Handle handle) {
-  if (stagings_.count(handle)) return RemoveStaging(handle);
-  if (!open_.erase(handle)) return kBadFileNumber;
+  if (!files_.erase(handle) && !folders_.erase(handle)) return kBadFileNumber;
   // The descriptor is gone even when close reports a failure; it is never retried.
   if (close(handle) != 0 && errno != EINTR) return LastError();
   return kHostOk;
 }
 
-HostStatus PosixHostFiles::CreateStaging(const std::string& target, Handle* handle) {
-  if (staging_in_use) return kTooManyFiles;
-  std::string final_path;
-  if (HostStatus status = FollowLinks(target, &final_path); status != kHostOk) return status;
-  struct stat old;
-  bool has_old = false;
-  if (HostStatus status = CheckReplaceable(final_path, &old, &has_old); status != kHostOk) {
-    return status;
-  }
-
-  std::string staging_path = FolderOf(final_path) + "/" + NameOf(final_path) + ".XXXXXX";
-  int fd = -1;
-  HostStatus status = kHostOk;
-  {
-    // Created and registered for the signal handler in one step, so no signal can leave it.
-    EndingSignalsHeld held;
-    fd = mkostemp(staging_path.data(), O_CLOEXEC);
-    if (fd < 0) {
-      status = LastError();
-    } else if (!SetSignalCleanupFile(staging_path)) {
-      unlink(staging_path.c_str());
-      close(fd);
-      status = kSystemFailure;
-    } else {
-      staging_in_use = true;
+HostStatus PosixHostFiles::InspectPath(const std::string& path, HostEntry* entry) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      *entry = HostEntry{};
+      return kHostOk;
     }
+    if (errno == ENAMETOOLONG) {
+      *entry = HostEntry{};
+      entry->kind = HostEntry::Kind::kNameTooLong;
+      return kHostOk;
+    }
+    return LastError();
   }
-  if (status != kHostOk) return status;
-
-  open_.insert(fd);
-  stagings_[fd] =
-      Staging{staging_path, final_path, has_old ? std::optional<struct stat>(old) : std::nullopt};
-  *handle = fd;
+  *entry = EntryOf(status);
   return kHostOk;
 }
 
-HostStatus PosixHostFiles::Write(Handle handle, std::string_view bytes) {
-  if (!open_.count(handle)) return kBadFileNumber;
-  int error = WriteAllOrError(handle, bytes);
-  return error == 0 ? kHostOk : FromErrno(error);
-}
-
-HostStatus PosixHostFiles::CommitStaging(Handle handle) {
-  auto found = stagings_.find(handle);
-  if (found == stagings_.end()) return kBadFileNumber;
-  HostStatus mode = TakeOverMode(handle, found->second.old ? &*found->second.old : nullptr);
-  if (mode != kHostOk || fsync(handle) != 0) {
-    HostStatus status = mode != kHostOk ? mode : LastError();
-    RemoveStaging(handle);
-    return status;
-  }
-  Staging staging = found->second;
-  stagings_.erase(found);
-  open_.erase(handle);
-  if (close(handle) != 0 && errno != EINTR) {
-    HostStatus status = LastError();
-    ForgetStagingFile(staging.staging_path);
-    return status;
-  }
-  HostStatus status = kHostOk;
-  {
-    // The rename and the forgetting of the name go together: a signal between them would
-    // otherwise remove nothing or, worse, a file that has just become the real one.
-    EndingSignalsHeld held;
-    if (rename(staging.staging_path.c_str(), staging.final_path.c_str()) != 0) {
-      status = LastError();
-      if (unlink(staging.staging_path.c_str()) != 0 && errno != ENOENT) {
-        leftovers_.push_back(staging.staging_path);
-      }
-    }
-    ClearSignalCleanupFile();
-    staging_in_use = false;
-  }
-  return status;
-}
-
-HostStatus PosixHostFiles::SyncFolder(const std::string& target) {
-  std::string final_path;
-  if (HostStatus status = FollowLinks(target, &final_path); status != kHostOk) return status;
-  int fd = open(FolderOf(final_path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+HostStatus PosixHostFiles::OpenStream(const std::string& path, Handle* file) {
+  // Blocking: a pipe is read as its writer gives it. A folder is still no file.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return LastError();
-  HostStatus status = kHostOk;
-  // Some file systems cannot flush a folder (EINVAL); there is nothing more to do on them.
-  if (fsync(fd) != 0 && errno != EINVAL) status = LastError();
-  close(fd);
-  return status;
+  struct stat status;
+  if (fstat(fd, &status) != 0 || S_ISDIR(status.st_mode)) {
+    HostStatus result = S_ISDIR(status.st_mode) ? kAccessDenied : LastError();
+    close(fd);
+    return result;
+  }
+  files_.insert(fd);
+  *file = fd;
+  return kHostOk;
 }
 
-void PosixHostFiles::ForgetStagingFile(const std::string& staging_path) {
-  EndingSignalsHeld held;
-  if (unlink(staging_path.c_str()) != 0 && errno != ENOENT) leftovers_.push_back(staging_path);
-  ClearSignalCleanupFile();
-  staging_in_use = false;
+HostStatus PosixHostFiles::OpenStandardInput(Handle* file) {
+  // A descriptor of its own, so that closing it leaves standard input open; not /dev/stdin,
+  // which opens a redirected file anew from its start and refuses a socket.
+  int fd = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return LastError();
+  files_.insert(fd);
+  *file = fd;
+  return kHostOk;
 }
 
-std::vector<std::string> PosixHostFiles::TakeLeftovers() {
-  std::vector<std::string> taken;
-  taken.swap(leftovers_);
-  return taken;
-}
-
-HostStatus PosixHostFiles::DiscardStaging(Handle handle) {
-  if (!stagings_.count(handle)) return kBadFileNumber;
-  return RemoveStaging(handle);
-}
-
-HostStatus PosixHostFiles::RemoveStaging(Handle handle) {
-  auto found = stagings_.find(handle);
-  Staging staging = found->second;
-  stagings_.erase(found);
-  open_.erase(handle);
-  HostStatus status = close(handle) != 0 && errno != EINTR ? LastError() : kHostOk;
-  // The name may already be gone when the signal cleanup took it; that is no failure.
-  ForgetStagingFile(staging.staging_path);
-  return status;
+std::optional<HostStatus> PosixHostFiles::WriteToDevice(const std::string& path,
+                                                        std::string_view bytes) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0 || S_ISREG(status.st_mode) || S_ISDIR(status.st_mode)) {
+    return std::nullopt;
+  }
+  int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  errno = 0;
+  bool written = WriteAll(fd, bytes);
+  HostStatus result = written ? kHostOk : FromErrno(errno);
+  if (close(fd) != 0 && errno != EINTR && result == kHostOk) result = FromErrno(errno);
+  return result;
 }
 
 }  // namespace deadkeys

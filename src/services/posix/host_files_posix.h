@@ -1,9 +1,7 @@
-// The host file layer on a POSIX file system: plain open/read/write with errno mapped onto the
-// program's error numbers, and the rewrite of a file through an exclusively created staging
-// file that is flushed and renamed over the old one.
+// The host file layer on a POSIX file system: the basic calls on descriptors, by name relative
+// to a folder held open and never through a symbolic link at the name, with errno mapped onto
+// the program's error numbers.
 #pragma once
-
-#include <sys/stat.h>
 
 #include <map>
 #include <optional>
@@ -21,49 +19,50 @@ HostStatus FromErrno(int error);
 class PosixHostFiles : public HostFiles {
  public:
   PosixHostFiles() = default;
-  // Closes whatever is still open; staging files not committed are removed.
+  // Closes whatever is still open; a staging file not renamed is removed.
   ~PosixHostFiles() override;
   PosixHostFiles(const PosixHostFiles&) = delete;
   PosixHostFiles& operator=(const PosixHostFiles&) = delete;
 
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
-  HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
-  HostStatus OpenRead(const std::string& path, Handle* handle) override;
-  HostStatus OpenReadAny(const std::string& path, Handle* handle) override;
-  // A duplicate of descriptor 0: what the program was given, from where it stands.
-  HostStatus OpenStandardInput(Handle* handle) override;
-  HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
-  HostStatus Size(Handle handle, std::int64_t* size) override;
-  HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
+  HostStatus FlushFolder(Handle folder) override;
+  HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
+  HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
+  // A staging file is known to the signal handler, which holds one: a second is refused with
+  // 67 while the first exists.
+  HostStatus Open(Handle folder, const std::string& name, Opening how, Handle* file) override;
+  HostStatus Rename(Handle folder, const std::string& from, const std::string& to) override;
+  HostStatus Remove(Handle folder, const std::string& name) override;
+  HostStatus Identify(Handle file, HostEntry* entry) override;
+  HostStatus Read(Handle file, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus Write(Handle file, std::string_view bytes) override;
+  HostStatus Flush(Handle file) override;
+  // Root gives the new file the old one's owner and group; anyone else may only be the file's
+  // owner already and keep its group.
+  HostStatus TakeOwner(Handle file, const HostEntry& old) override;
+  HostStatus TakeMode(Handle file, const HostEntry* old) override;
   HostStatus Close(Handle handle) override;
-
-  // Only one staging file may exist at a time in the whole process (the signal handler knows
-  // one name): a second one is refused with 67 until the first is committed or discarded.
-  HostStatus CreateStaging(const std::string& target, Handle* handle) override;
-  HostStatus Write(Handle handle, std::string_view bytes) override;
-  HostStatus CommitStaging(Handle handle) override;
-  HostStatus SyncFolder(const std::string& target) override;
-  HostStatus DiscardStaging(Handle handle) override;
-  std::vector<std::string> TakeLeftovers() override;
-  bool SameFile(const std::string& a, const std::string& b) override;
+  HostStatus InspectPath(const std::string& path, HostEntry* entry) override;
+  HostStatus OpenStream(const std::string& path, Handle* file) override;
+  // A duplicate of descriptor 0: what the program was given, from where it stands.
+  HostStatus OpenStandardInput(Handle* file) override;
   std::optional<HostStatus> WriteToDevice(const std::string& path, std::string_view bytes) override;
 
  private:
+  // The staging file the signal handler would remove, by its folder and name.
   struct Staging {
-    std::string staging_path;
-    std::string final_path;          // the target with symbolic links followed
-    std::optional<struct stat> old;  // the file it replaces, when there is one
+    Handle folder;
+    std::string name;
   };
-  HostStatus OpenChecked(const std::string& path, int flags, bool writing, Handle* handle);
-  HostStatus RemoveStaging(Handle handle);
-  // Removes a staging file by name and tells the signal handler to forget it, as one step; a
-  // file that stays is noted as a leftover.
-  void ForgetStagingFile(const std::string& staging_path);
+  HostStatus OpenExisting(Handle folder, const std::string& name, bool writing, Handle* file);
+  HostStatus CreateStaging(Handle folder, const std::string& name, Handle* file);
+  bool IsStaging(Handle folder, const std::string& name) const;
+  void ForgetStaging();
 
-  // Handles are file descriptors; only those opened here are accepted.
-  std::set<Handle> open_;
-  std::map<Handle, Staging> stagings_;
-  std::vector<std::string> leftovers_;
+  std::set<Handle> files_;                 // descriptors of files opened here
+  std::map<Handle, std::string> folders_;  // descriptors of folders, with their paths
+  std::optional<Staging> staging_;
 };
 
 }  // namespace deadkeys

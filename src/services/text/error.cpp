@@ -22,6 +22,8 @@ const char* ErrorMeaning(int number) {
       return "bad file mode";
     case kFileAlreadyOpen:
       return "file already open";
+    case kFileExists:
+      return "file already exists";
     case kDiskFull:
       return "disk full";
     case kInputPastEnd:

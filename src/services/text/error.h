@@ -15,6 +15,7 @@ enum ErrorNumber : int {
   kFileNotFound = 53,
   kBadFileMode = 54,
   kFileAlreadyOpen = 55,
+  kFileExists = 58,  // an exclusive creation found the name taken; never reaches the trap
   kDeviceFailure = 57,
   kDiskFull = 61,
   kInputPastEnd = 62,

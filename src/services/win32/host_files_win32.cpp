@@ -1,9 +1,12 @@
 #include "services/win32/host_files_win32.h"
 
 #include <windows.h>
+#include <winioctl.h>
 
 #include <algorithm>
+#include <cstddef>
 
+#include "services/host/read_only_wording.h"
 #include "services/text/error.h"
 #include "services/win32/control_events_win32.h"
 #include "services/win32/wide_text_win32.h"
@@ -13,37 +16,35 @@ namespace deadkeys {
 
 namespace {
 
-constexpr int kStagingNameAttempts = 100;
 constexpr DWORD kLargestRead = 1u << 30;
 // The attributes a replacing file can take over; read-only files are never replaced.
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
                                   FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-bool staging_in_use = false;
+// Any access, and none that would keep others from what they do with the file.
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+// The documented layout of a symbolic link's reparse data, as FSCTL_GET_REPARSE_POINT gives it.
+struct SymbolicLinkReparse {
+  DWORD tag;
+  WORD data_length;
+  WORD reserved;
+  WORD substitute_offset;
+  WORD substitute_length;
+  WORD print_offset;
+  WORD print_length;
+  ULONG flags;
+  WCHAR path[1];
+};
+constexpr ULONG kRelativeLink = 1;
 
 HostStatus LastError() { return FromWin32Error(GetLastError()); }
 
 HANDLE AsHandle(void* file) { return static_cast<HANDLE>(file); }
 
-std::wstring AllEntries(std::wstring folder) {
-  if (!folder.empty() && folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
-  return folder + L'*';
-}
+bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The path of an open file with every link resolved; empty when the host cannot tell.
-std::wstring FinalPathOf(HANDLE file) {
-  std::wstring path(MAX_PATH, L'\0');
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
-                                             FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (length == 0) return {};
-    if (length < path.size()) {
-      path.resize(length);
-      return path;
-    }
-    path.resize(length);
-  }
-  return {};
+std::wstring AllEntries(std::wstring folder) {
+  if (!folder.empty() && !IsSeparator(folder.back())) folder += L'\\';
+  return folder + L'*';
 }
 
 // The absolute form of a path: a replace is refused by some hosts for a relative one.
@@ -69,17 +70,72 @@ std::wstring HostPath(const std::string& utf8) {
   return L"\\\\?\\" + full;
 }
 
-// A staging name beside the file, unlikely to be taken; CREATE_NEW makes sure.
-std::wstring StagingName(const std::wstring& final_path, int attempt) {
-  wchar_t suffix[40];
-  swprintf(suffix, sizeof suffix / sizeof suffix[0], L".%lx%lx%x", GetCurrentProcessId(),
-           GetTickCount(), attempt);
-  return final_path + suffix;
-}
-
 bool ReplaceUnsupported(DWORD error) {
   return error == ERROR_INVALID_FUNCTION || error == ERROR_NOT_SUPPORTED ||
          error == ERROR_CALL_NOT_IMPLEMENTED;
+}
+
+bool Missing(DWORD error) { return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND; }
+
+std::int64_t Ticks(const LARGE_INTEGER& time) { return time.QuadPart * 100; }
+
+// What an open handle is: its index and volume, size, times and attributes.
+HostStatus EntryOf(HANDLE file, HostEntry* entry) {
+  *entry = HostEntry{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    entry->kind = HostEntry::Kind::kOther;  // a device (NUL, CON) or a pipe
+    return kHostOk;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  FILE_BASIC_INFO basic;
+  if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic)) return LastError();
+  if (!GetFileInformationByHandle(file, &info)) {
+    // Some handles tell no index (wine's standard input from a redirected file): their size
+    // and times still count, and an unknown index is no file's (FileStamp::SameFile).
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size)) return LastError();
+    info.nFileSizeHigh = static_cast<DWORD>(size.QuadPart >> 32);
+    info.nFileSizeLow = static_cast<DWORD>(size.QuadPart);
+    info.dwFileAttributes = basic.FileAttributes;
+  }
+  DWORD attributes = info.dwFileAttributes;
+  entry->kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? HostEntry::Kind::kFolder
+                                                             : HostEntry::Kind::kFile;
+  if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    FILE_ATTRIBUTE_TAG_INFO tag;
+    if (GetFileInformationByHandleEx(file, FileAttributeTagInfo, &tag, sizeof tag) &&
+        tag.ReparseTag == IO_REPARSE_TAG_SYMLINK) {
+      entry->kind = HostEntry::Kind::kLink;
+    }
+  }
+  entry->stamp =
+      FileStamp{info.dwVolumeSerialNumber,
+                (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow,
+                (static_cast<std::int64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+                Ticks(basic.LastWriteTime), Ticks(basic.ChangeTime)};
+  entry->read_only = (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+  entry->mode = attributes;
+  return kHostOk;
+}
+
+// What a path stands for; with follow false a link at its end is the link itself.
+HostStatus InspectWide(const std::wstring& path, bool follow, HostEntry* entry) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (follow ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  HANDLE file = CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                            flags, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    *entry = HostEntry{};
+    if (Missing(error)) return kHostOk;
+    if (error == ERROR_FILENAME_EXCED_RANGE) {
+      entry->kind = HostEntry::Kind::kNameTooLong;
+      return kHostOk;
+    }
+    return FromWin32Error(error);
+  }
+  HostStatus status = EntryOf(file, entry);
+  CloseHandle(file);
+  return status;
 }
 
 }  // namespace
@@ -98,6 +154,9 @@ HostStatus FromWin32Error(unsigned long error) {
     case ERROR_INVALID_NAME:
     case ERROR_FILENAME_EXCED_RANGE:
       return kBadFileName;
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+      return kFileExists;
     case ERROR_ACCESS_DENIED:
     case ERROR_CURRENT_DIRECTORY:
     case ERROR_FILE_READ_ONLY:
@@ -134,14 +193,33 @@ HostStatus FromWin32Error(unsigned long error) {
   }
 }
 
+std::string ReadOnlyReason() { return "the file has the read-only attribute"; }
+
+std::string MakeWritableCommand(const std::string& host_path) {
+  return "attrib -r \"" + host_path + "\"";
+}
+
 Win32HostFiles::~Win32HostFiles() {
-  while (true) {
-    auto staging = std::find_if(open_.begin(), open_.end(),
-                                [](const auto& entry) { return entry.second.staging; });
-    if (staging == open_.end()) break;
-    RemoveStaging(staging->first);
-  }
-  for (auto& [handle, open] : open_) CloseHandle(AsHandle(open.file));
+  if (staging_) Remove(staging_->folder, staging_->name);
+  for (auto& [handle, open] : open_) CloseHandle(AsHandle(open.handle));
+}
+
+Win32HostFiles::Handle Win32HostFiles::Register(Held held) {
+  Handle handle = next_handle_++;
+  open_.emplace(handle, std::move(held));
+  return handle;
+}
+
+Win32HostFiles::Held* Win32HostFiles::Find(Handle handle, bool folder) {
+  auto found = open_.find(handle);
+  if (found == open_.end() || found->second.folder != folder) return nullptr;
+  return &found->second;
+}
+
+std::wstring Win32HostFiles::PathIn(Handle folder, const std::string& name) {
+  std::wstring path = open_.at(folder).path;
+  if (!path.empty() && !IsSeparator(path.back())) path += L'\\';
+  return path + WideFromUtf8(name);
 }
 
 HostStatus Win32HostFiles::ListFolder(const std::string& folder, std::vector<std::string>* names) {
@@ -169,78 +247,200 @@ HostStatus Win32HostFiles::ListFolder(const std::string& folder, std::vector<std
   return status;
 }
 
-Win32HostFiles::Handle Win32HostFiles::Register(Open open) {
-  Handle handle = next_handle_++;
-  open_.emplace(handle, std::move(open));
-  return handle;
+HostStatus Win32HostFiles::OpenFolderOf(const std::string& path, Handle* folder,
+                                        std::string* name) {
+  std::wstring wide = HostPath(path);
+  auto separator = std::find_if(wide.rbegin(), wide.rend(), IsSeparator);
+  std::wstring folder_path(wide.begin(), separator.base());
+  std::wstring file_name(separator.base(), wide.end());
+  if (folder_path.empty()) folder_path = L".";
+  if (folder_path.size() > 1 && IsSeparator(folder_path.back()) &&
+      folder_path[folder_path.size() - 2] != L':') {
+    folder_path.pop_back();
+  }
+  // Without delete sharing, so that no one renames or removes the folder while it is held.
+  HANDLE handle = CreateFileW(folder_path.c_str(), FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    // A missing folder on the way is a path not found, as opening the file in it says.
+    return Missing(GetLastError()) ? kPathNotFound : LastError();
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(handle, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    CloseHandle(handle);
+    return kPathNotFound;  // a file taken for a folder
+  }
+  *folder = Register(Held{handle, true, std::move(folder_path)});
+  *name = Utf8FromWide(file_name);
+  return kHostOk;
 }
 
-HostStatus Win32HostFiles::OpenChecked(const std::string& path, bool writing,
-                                       unsigned long disposition, Handle* handle) {
+HostStatus Win32HostFiles::FlushFolder(Handle folder) {
+  return Find(folder, true) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus Win32HostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  return InspectWide(PathIn(folder, name), false, entry);
+}
+
+HostStatus Win32HostFiles::ReadLink(Handle folder, const std::string& name, std::string* target) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  HANDLE link = CreateFileW(PathIn(folder, name).c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                            OPEN_EXISTING,
+                            FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (link == INVALID_HANDLE_VALUE) return LastError();
+  alignas(SymbolicLinkReparse) unsigned char buffer[MAXIMUM_REPARSE_DATA_BUFFER_SIZE];
+  DWORD length = 0;
+  bool read = DeviceIoControl(link, FSCTL_GET_REPARSE_POINT, nullptr, 0, buffer, sizeof buffer,
+                              &length, nullptr) != 0;
+  HostStatus status = read ? kHostOk : LastError();
+  CloseHandle(link);
+  if (status != kHostOk) return status;
+  const auto* reparse = reinterpret_cast<const SymbolicLinkReparse*>(buffer);
+  if (length < offsetof(SymbolicLinkReparse, path) || reparse->tag != IO_REPARSE_TAG_SYMLINK) {
+    return kSystemFailure;
+  }
+  // The name written for people when there is one, else the system's, without its prefix.
+  bool printed = reparse->print_length != 0;
+  std::size_t offset = printed ? reparse->print_offset : reparse->substitute_offset;
+  std::size_t size = printed ? reparse->print_length : reparse->substitute_length;
+  if (offsetof(SymbolicLinkReparse, path) + offset + size > length) return kSystemFailure;
+  std::wstring to(reparse->path + offset / sizeof(WCHAR), size / sizeof(WCHAR));
+  if (to.starts_with(L"\\??\\")) to.erase(0, 4);
+  if ((reparse->flags & kRelativeLink) != 0) {
+    to = open_[folder].path + L"\\" + to;
+  }
+  *target = Utf8FromWide(to);
+  return kHostOk;
+}
+
+HostStatus Win32HostFiles::OpenExisting(const std::wstring& path, bool writing, Handle* file) {
   // A writer lets others read; a reader lets others do anything, as on POSIX.
   DWORD access = GENERIC_READ | (writing ? GENERIC_WRITE : 0);
-  DWORD share = writing ? FILE_SHARE_READ : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-  HANDLE file = CreateFileW(HostPath(path).c_str(), access, share, nullptr, disposition,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return LastError();
-  HostStatus result = kHostOk;
-  BY_HANDLE_FILE_INFORMATION info;
-  if (GetFileType(file) != FILE_TYPE_DISK) {
-    result = kAccessDenied;  // a device (NUL, CON, a pipe) is no layout file
-  } else if (!GetFileInformationByHandle(file, &info)) {
-    result = LastError();
-  } else if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-    result = kAccessDenied;
-  } else if (writing && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
+  DWORD share = writing ? FILE_SHARE_READ : kShareAll;
+  HANDLE handle = CreateFileW(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  HostEntry entry;
+  HostStatus result = EntryOf(handle, &entry);
+  if (result == kHostOk && entry.kind != HostEntry::Kind::kFile) {
+    result = kAccessDenied;  // a device, a folder or a link is no layout file
+  } else if (result == kHostOk && writing && entry.read_only) {
     // Not every system refuses a write open of a read-only file by itself.
     result = kAccessDenied;
   }
   if (result != kHostOk) {
-    CloseHandle(file);
+    CloseHandle(handle);
     return result;
   }
-  Open open;
-  open.file = file;
-  *handle = Register(std::move(open));
+  *file = Register(Held{handle, false, {}});
   return kHostOk;
 }
 
-HostStatus Win32HostFiles::OpenReadWrite(const std::string& path, Handle* handle) {
-  return OpenChecked(path, true, OPEN_EXISTING, handle);
-}
-
-HostStatus Win32HostFiles::OpenRead(const std::string& path, Handle* handle) {
-  return OpenChecked(path, false, OPEN_EXISTING, handle);
-}
-
-HostStatus Win32HostFiles::CreateEmpty(const std::string& path, Handle* handle) {
-  // OPEN_ALWAYS, not CREATE_ALWAYS: should the file appear meanwhile, its bytes are kept.
-  return OpenChecked(path, true, OPEN_ALWAYS, handle);
-}
-
-HostStatus Win32HostFiles::Size(Handle handle, std::int64_t* size) {
-  auto found = open_.find(handle);
-  if (found == open_.end()) return kBadFileNumber;
-  // A pipe or a console has no size, as on POSIX: what is read is all there is.
-  if (GetFileType(AsHandle(found->second.file)) != FILE_TYPE_DISK) {
-    *size = 0;
-    return kHostOk;
+HostStatus Win32HostFiles::CreateNew(Handle folder, const std::string& name, bool staging,
+                                     Handle* file) {
+  if (staging && staging_) return kTooManyFiles;
+  std::wstring path = PathIn(folder, name);
+  // Whichever program writes (kbdtable too), an ending event must not leave the staging file.
+  if (staging) InstallControlHandler();
+  // Created and recorded for the control handler in one step, so no event can leave it; the
+  // handler may delete it while it is open.
+  ControlEventsHeld held;
+  HANDLE handle = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                              staging ? FILE_SHARE_DELETE : FILE_SHARE_READ, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  if (staging) {
+    if (!SetControlCleanupFile(path)) {
+      CloseHandle(handle);
+      DeleteFileW(path.c_str());
+      return kSystemFailure;
+    }
+    staging_ = Staging{folder, name};
   }
-  LARGE_INTEGER length;
-  if (!GetFileSizeEx(AsHandle(found->second.file), &length)) return LastError();
-  *size = length.QuadPart;
+  *file = Register(Held{handle, false, {}});
   return kHostOk;
 }
 
-HostStatus Win32HostFiles::Read(Handle handle, std::size_t max_bytes, std::string* bytes) {
-  auto found = open_.find(handle);
-  if (found == open_.end()) return kBadFileNumber;
+HostStatus Win32HostFiles::Open(Handle folder, const std::string& name, Opening how, Handle* file) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  switch (how) {
+    case Opening::kRead:
+      return OpenExisting(PathIn(folder, name), false, file);
+    case Opening::kReadWrite:
+      return OpenExisting(PathIn(folder, name), true, file);
+    case Opening::kCreateNew:
+      return CreateNew(folder, name, false, file);
+    case Opening::kCreateStaging:
+      return CreateNew(folder, name, true, file);
+  }
+  return kSystemFailure;
+}
+
+bool Win32HostFiles::IsStaging(Handle folder, const std::string& name) const {
+  return staging_ && staging_->folder == folder && staging_->name == name;
+}
+
+HostStatus Win32HostFiles::Rename(Handle folder, const std::string& from, const std::string& to) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  std::wstring source = PathIn(folder, from);
+  std::wstring target = PathIn(folder, to);
+  // The replace and the forgetting of the name go together: an event between them would
+  // otherwise remove nothing or, worse, the file that has just become the real one.
+  ControlEventsHeld held;
+  HostStatus status = kHostOk;
+  bool moved = false;
+  if (GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    moved = ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                         nullptr) != 0;
+    if (!moved) {
+      DWORD error = GetLastError();
+      // Some volumes cannot replace; a move serves there.
+      if (!ReplaceUnsupported(error)) status = FromWin32Error(error);
+    }
+  }
+  if (status == kHostOk && !moved) {
+    moved = MoveFileExW(source.c_str(), target.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    if (!moved) status = LastError();
+  }
+  if (moved && IsStaging(folder, from)) {
+    ClearControlCleanupFile();
+    staging_.reset();
+  }
+  return status;
+}
+
+HostStatus Win32HostFiles::Remove(Handle folder, const std::string& name) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  ControlEventsHeld held;
+  HostStatus status = DeleteFileW(PathIn(folder, name).c_str()) ? kHostOk : LastError();
+  if (IsStaging(folder, name)) {
+    ClearControlCleanupFile();
+    staging_.reset();
+  }
+  return status;
+}
+
+HostStatus Win32HostFiles::Identify(Handle file, HostEntry* entry) {
+  Held* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  return EntryOf(AsHandle(open->handle), entry);
+}
+
+HostStatus Win32HostFiles::Read(Handle file, std::size_t max_bytes, std::string* bytes) {
+  Held* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
   bytes->resize(max_bytes);
   std::size_t got = 0;
   while (got < max_bytes) {
     DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(max_bytes - got, kLargestRead));
     DWORD count = 0;
-    if (!ReadFile(AsHandle(found->second.file), bytes->data() + got, wanted, &count, nullptr)) {
+    if (!ReadFile(AsHandle(open->handle), bytes->data() + got, wanted, &count, nullptr)) {
       // A pipe whose writer has closed it is at its end, as a file is.
       if (GetLastError() == ERROR_BROKEN_PIPE) break;
       HostStatus status = LastError();
@@ -254,178 +454,81 @@ HostStatus Win32HostFiles::Read(Handle handle, std::size_t max_bytes, std::strin
   return kHostOk;
 }
 
+HostStatus Win32HostFiles::Write(Handle file, std::string_view bytes) {
+  Held* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  DWORD error = WriteAllOrError(open->handle, bytes);
+  return error == 0 ? kHostOk : FromWin32Error(error);
+}
+
+HostStatus Win32HostFiles::Flush(Handle file) {
+  Held* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  return FlushFileBuffers(AsHandle(open->handle)) ? kHostOk : LastError();
+}
+
+HostStatus Win32HostFiles::TakeOwner(Handle file, const HostEntry&) {
+  return Find(file, false) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus Win32HostFiles::TakeMode(Handle file, const HostEntry* old) {
+  Held* open = Find(file, false);
+  if (open == nullptr) return kBadFileNumber;
+  if (old == nullptr) return kHostOk;  // as created
+  // Set beforehand, as not every host's replace carries the attributes over; times of 0
+  // are left as they are.
+  FILE_BASIC_INFO basic{};
+  DWORD kept = old->mode & kKeptAttributes;
+  basic.FileAttributes = kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL;
+  return SetFileInformationByHandle(AsHandle(open->handle), FileBasicInfo, &basic, sizeof basic)
+             ? kHostOk
+             : LastError();
+}
+
 HostStatus Win32HostFiles::Close(Handle handle) {
   auto found = open_.find(handle);
   if (found == open_.end()) return kBadFileNumber;
-  if (found->second.staging) return RemoveStaging(handle);
-  HANDLE file = AsHandle(found->second.file);
+  HANDLE closed = AsHandle(found->second.handle);
   open_.erase(found);
-  return CloseHandle(file) ? kHostOk : LastError();
+  return CloseHandle(closed) ? kHostOk : LastError();
 }
 
-HostStatus Win32HostFiles::CreateStaging(const std::string& target, Handle* handle) {
-  if (staging_in_use) return kTooManyFiles;
-  Open staging;
-  staging.staging = true;
-  staging.final_path = FullPathOf(HostPath(target));
-  // Opened only to see what stands there: links are followed to the file they name.
-  HANDLE old = CreateFileW(staging.final_path.c_str(), FILE_READ_ATTRIBUTES,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (old == INVALID_HANDLE_VALUE) {
-    if (GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
-  } else {
-    BY_HANDLE_FILE_INFORMATION info;
-    HostStatus status = kHostOk;
-    if (!GetFileInformationByHandle(old, &info)) {
-      status = LastError();
-    } else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) !=
-               0) {
-      status = kAccessDenied;  // a read-only file stays as it is
-    } else {
-      staging.has_old = true;
-      staging.old_attributes = info.dwFileAttributes;
-      if (std::wstring final_path = FinalPathOf(old); !final_path.empty())
-        staging.final_path = final_path;
-    }
-    CloseHandle(old);
-    if (status != kHostOk) return status;
-  }
-
-  // Whichever program writes (kbdtable too), an ending event must not leave the staging file.
-  InstallControlHandler();
-  HostStatus status = kHostOk;
-  for (int attempt = 0; attempt < kStagingNameAttempts; ++attempt) {
-    staging.staging_path = StagingName(staging.final_path, attempt);
-    // Created and recorded for the control handler in one step, so no event can leave it.
-    ControlEventsHeld held;
-    HANDLE file =
-        CreateFileW(staging.staging_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE,
-                    nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      status = FromWin32Error(error);
-      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
-      return status;
-    }
-    if (!SetControlCleanupFile(staging.staging_path)) {
-      CloseHandle(file);
-      DeleteStagingFile(staging.staging_path);
-      return kSystemFailure;
-    }
-    staging_in_use = true;
-    staging.file = file;
-    *handle = Register(std::move(staging));
+HostStatus Win32HostFiles::InspectPath(const std::string& path, HostEntry* entry) {
+  HostStatus status = InspectWide(HostPath(path), true, entry);
+  // A name that cannot be one is as missing as a name nothing has.
+  if (status == kBadFileName || status == kPathNotFound) {
+    *entry = HostEntry{};
     return kHostOk;
   }
   return status;
 }
 
-HostStatus Win32HostFiles::Write(Handle handle, std::string_view bytes) {
-  auto found = open_.find(handle);
-  if (found == open_.end()) return kBadFileNumber;
-  DWORD error = WriteAllOrError(found->second.file, bytes);
-  return error == 0 ? kHostOk : FromWin32Error(error);
-}
-
-HostStatus Win32HostFiles::CommitStaging(Handle handle) {
-  auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.staging) return kBadFileNumber;
-  if (!FlushFileBuffers(AsHandle(found->second.file))) {
-    HostStatus status = LastError();
-    RemoveStaging(handle);
-    return status;
+HostStatus Win32HostFiles::OpenStream(const std::string& path, Handle* file) {
+  std::wstring wide = HostPath(path);
+  HANDLE handle = CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  HostEntry entry;
+  HostStatus result = EntryOf(handle, &entry);
+  if (result == kHostOk && entry.kind != HostEntry::Kind::kFile) result = kAccessDenied;
+  if (result != kHostOk) {
+    CloseHandle(handle);
+    return result;
   }
-  Open staging = std::move(found->second);
-  open_.erase(found);
-  HostStatus status = CloseHandle(AsHandle(staging.file)) ? kHostOk : LastError();
+  *file = Register(Held{handle, false, {}});
+  return kHostOk;
+}
 
-  // The replace and the forgetting of the name go together: an event between them would
-  // otherwise remove nothing or, worse, the file that has just become the real one.
-  ControlEventsHeld held;
-  const wchar_t* from = staging.staging_path.c_str();
-  const wchar_t* to = staging.final_path.c_str();
-  bool moved = false;
-  if (status == kHostOk && staging.has_old) {
-    // ReplaceFileW keeps the old file's security and creation time; the attributes are set
-    // beforehand, as not every host's replace carries them over.
-    DWORD kept = staging.old_attributes & kKeptAttributes;
-    SetFileAttributesW(from, kept != 0 ? kept : FILE_ATTRIBUTE_NORMAL);
-    moved = ReplaceFileW(to, from, nullptr,
-                         REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                         nullptr) != 0;
-    if (!moved) {
-      DWORD error = GetLastError();
-      status = FromWin32Error(error);
-      // Some volumes cannot replace; a move serves there.
-      if (ReplaceUnsupported(error)) status = kHostOk;
-    }
+HostStatus Win32HostFiles::OpenStandardInput(Handle* file) {
+  HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+  if (input == nullptr || input == INVALID_HANDLE_VALUE) return kFileNotFound;
+  HANDLE own = nullptr;
+  if (!DuplicateHandle(GetCurrentProcess(), input, GetCurrentProcess(), &own, 0, FALSE,
+                       DUPLICATE_SAME_ACCESS)) {
+    return LastError();
   }
-  if (status == kHostOk && !moved) {
-    moved = MoveFileExW(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
-    if (!moved) status = LastError();
-  }
-  if (!moved) DeleteStagingFile(staging.staging_path);
-  ClearControlCleanupFile();
-  staging_in_use = false;
-  return status;
-}
-
-HostStatus Win32HostFiles::SyncFolder(const std::string&) { return kHostOk; }
-
-void Win32HostFiles::DeleteStagingFile(const std::wstring& path) {
-  // The name may already be gone when the control handler took it; that is no failure.
-  if (!DeleteFileW(path.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) {
-    leftovers_.push_back(Utf8FromWide(path));
-  }
-}
-
-std::vector<std::string> Win32HostFiles::TakeLeftovers() {
-  std::vector<std::string> taken;
-  taken.swap(leftovers_);
-  return taken;
-}
-
-namespace {
-
-// The volume and the file index name a file whatever path leads to it (links, short names,
-// another spelling); the C runtime's stat gives every file the same inode, 0.
-bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE file = CreateFileW(HostPath(path).c_str(), FILE_READ_ATTRIBUTES,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  bool known = GetFileInformationByHandle(file, info) != 0;
-  CloseHandle(file);
-  return known;
-}
-
-}  // namespace
-
-bool Win32HostFiles::SameFile(const std::string& a, const std::string& b) {
-  BY_HANDLE_FILE_INFORMATION first, second;
-  if (!FileIdentity(a, &first) || !FileIdentity(b, &second)) return false;
-  return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
-         first.nFileIndexHigh == second.nFileIndexHigh &&
-         first.nFileIndexLow == second.nFileIndexLow;
-}
-
-HostStatus Win32HostFiles::DiscardStaging(Handle handle) {
-  auto found = open_.find(handle);
-  if (found == open_.end() || !found->second.staging) return kBadFileNumber;
-  return RemoveStaging(handle);
-}
-
-HostStatus Win32HostFiles::RemoveStaging(Handle handle) {
-  auto found = open_.find(handle);
-  Open staging = std::move(found->second);
-  open_.erase(found);
-  HostStatus status = CloseHandle(AsHandle(staging.file)) ? kHostOk : LastError();
-  ControlEventsHeld held;
-  DeleteStagingFile(staging.staging_path);
-  ClearControlCleanupFile();
-  staging_in_use = false;
-  return status;
+  *file = Register(Held{own, false, {}});
+  return kHostOk;
 }
 
 }  // namespace deadkeys

@@ -1,9 +1,11 @@
-// The host file layer on Windows: wide-character paths, GetLastError mapped onto the program's
-// error numbers, the read-only attribute honoured, and the rewrite of a file through a staging
-// file beside it that is written in full, flushed and put in the old file's place.
+// The host file layer on Windows: the basic calls with wide-character paths, by name in a
+// folder held open (and so kept from being renamed or removed meanwhile), a symbolic link at
+// the name never followed, GetLastError mapped onto the program's error numbers, and the
+// read-only attribute honoured.
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "services/host/host_files.h"
@@ -16,51 +18,58 @@ HostStatus FromWin32Error(unsigned long error);
 class Win32HostFiles : public HostFiles {
  public:
   Win32HostFiles() = default;
-  // Closes whatever is still open; staging files not committed are removed.
+  // Closes whatever is still open; a staging file not renamed is removed.
   ~Win32HostFiles() override;
   Win32HostFiles(const Win32HostFiles&) = delete;
   Win32HostFiles& operator=(const Win32HostFiles&) = delete;
 
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
-  HostStatus OpenReadWrite(const std::string& path, Handle* handle) override;
-  HostStatus OpenRead(const std::string& path, Handle* handle) override;
-  // A duplicate of the standard input handle, so that closing it leaves standard input open.
-  HostStatus OpenStandardInput(Handle* handle) override;
-  HostStatus CreateEmpty(const std::string& path, Handle* handle) override;
-  HostStatus Size(Handle handle, std::int64_t* size) override;
-  HostStatus Read(Handle handle, std::size_t max_bytes, std::string* bytes) override;
-  HostStatus Close(Handle handle) override;
-
-  // Only one staging file may exist at a time in the whole process (the control handler knows
-  // one name): a second one is refused with 67 until the first is committed or discarded.
-  HostStatus CreateStaging(const std::string& target, Handle* handle) override;
-  HostStatus Write(Handle handle, std::string_view bytes) override;
-  HostStatus CommitStaging(Handle handle) override;
+  HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
   // Nothing to do: the move is written through, and a replace is journalled by the volume.
-  HostStatus SyncFolder(const std::string& target) override;
-  HostStatus DiscardStaging(Handle handle) override;
-  std::vector<std::string> TakeLeftovers() override;
-  // By the volume's serial number and the file index.
-  bool SameFile(const std::string& a, const std::string& b) override;
+  HostStatus FlushFolder(Handle folder) override;
+  HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
+  HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
+  // A staging file is known to the control handler, which holds one: a second is refused
+  // with 67 while the first exists.
+  HostStatus Open(Handle folder, const std::string& name, Opening how, Handle* file) override;
+  // With ReplaceFileW over an existing file (its security and creation time kept), else a
+  // move written through.
+  HostStatus Rename(Handle folder, const std::string& from, const std::string& to) override;
+  HostStatus Remove(Handle folder, const std::string& name) override;
+  HostStatus Identify(Handle file, HostEntry* entry) override;
+  HostStatus Read(Handle file, std::size_t max_bytes, std::string* bytes) override;
+  HostStatus Write(Handle file, std::string_view bytes) override;
+  HostStatus Flush(Handle file) override;
+  // Nothing to do: the replace keeps the old file's security, its owner with it.
+  HostStatus TakeOwner(Handle file, const HostEntry& old) override;
+  // The old file's archive, hidden, system and not-indexed attributes.
+  HostStatus TakeMode(Handle file, const HostEntry* old) override;
+  HostStatus Close(Handle handle) override;
+  HostStatus InspectPath(const std::string& path, HostEntry* entry) override;
+  // Files alone: a device is no file here.
+  HostStatus OpenStream(const std::string& path, Handle* file) override;
+  // A duplicate of the standard input handle, so that closing it leaves standard input open.
+  HostStatus OpenStandardInput(Handle* file) override;
 
  private:
-  struct Open {
-    void* file = nullptr;  // the Windows HANDLE
-    bool staging = false;
-    std::wstring staging_path;
-    std::wstring final_path;  // the target with links followed
-    bool has_old = false;     // whether a file stands at final_path to be replaced
-    unsigned long old_attributes = 0;
+  struct Held {
+    void* handle = nullptr;  // the Windows HANDLE
+    bool folder = false;
+    std::wstring path;  // a folder's, for the names in it
   };
-  HostStatus OpenChecked(const std::string& path, bool writing, unsigned long disposition,
-                         Handle* handle);
-  Handle Register(Open open);
-  HostStatus RemoveStaging(Handle handle);
-  // Deletes a staging file by name; one that stays is noted as a leftover.
-  void DeleteStagingFile(const std::wstring& path);
+  struct Staging {
+    Handle folder;
+    std::string name;
+  };
+  Held* Find(Handle handle, bool folder);
+  std::wstring PathIn(Handle folder, const std::string& name);
+  HostStatus OpenExisting(const std::wstring& path, bool writing, Handle* file);
+  HostStatus CreateNew(Handle folder, const std::string& name, bool staging, Handle* file);
+  bool IsStaging(Handle folder, const std::string& name) const;
+  Handle Register(Held held);
 
-  std::map<Handle, Open> open_;
-  std::vector<std::string> leftovers_;
+  std::map<Handle, Held> open_;
+  std::optional<Staging> staging_;
   Handle next_handle_ = 1;
 };
 

@@ -3,6 +3,9 @@
 // the C runtime can add a carriage return.
 #pragma once
 
+#include <windows.h>
+
+#include <algorithm>
 #include <string_view>
 
 #include "services/host/text_output.h"
@@ -11,7 +14,18 @@ namespace deadkeys {
 
 // 0 once every byte is written, otherwise the Windows error of the failure;
 // ERROR_HANDLE_DISK_FULL when the handle takes no more bytes.
-unsigned long WriteAllOrError(void* handle, std::string_view bytes);
+inline unsigned long WriteAllOrError(void* handle, std::string_view bytes) {
+  constexpr std::size_t kLargestWrite = 1u << 30;
+  while (!bytes.empty()) {
+    DWORD wanted = static_cast<DWORD>(std::min(bytes.size(), kLargestWrite));
+    DWORD written = 0;
+    if (!WriteFile(static_cast<HANDLE>(handle), bytes.data(), wanted, &written, nullptr))
+      return GetLastError();
+    if (written == 0) return ERROR_HANDLE_DISK_FULL;
+    bytes.remove_prefix(written);
+  }
+  return 0;
+}
 
 // A transcript's output on a handle (the standard output).
 class HandleTextOutput : public TextOutput {

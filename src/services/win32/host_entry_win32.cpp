@@ -1,11 +1,28 @@
+// What the entry points ask of the Windows host by name: the standard streams and the
+// arguments made ready, the console session, the editor's console and the host's files.
 #include <windows.h>
 
 #include "services/host/host_factory.h"
+#include "services/host/program_start.h"
+#include "services/host/standard_streams.h"
 #include "services/win32/console_host_win32.h"
+#include "services/win32/console_stream_win32.h"
 #include "services/win32/editor_terminal_win32.h"
 #include "services/win32/host_files_win32.h"
+#include "services/win32/wide_text_win32.h"
 
 namespace deadkeys {
+
+// Nothing to open: Windows never gives a file the program opens the place of a missing
+// standard handle, and a missing one fails every read (the input ends) and every write (the
+// transcript is dropped), as the null device would.
+void OpenMissingStandardStreams() {}
+
+std::vector<std::string> StartHostProgram(int, char**) {
+  SetBinaryStdio();
+  ShowStreamsOnConsoles();
+  return Utf8Arguments();
+}
 
 std::unique_ptr<ConsoleSession> MakeConsoleSession() {
   return std::make_unique<Win32ConsoleHost>();

@@ -1,0 +1,35 @@
+// What the entry points ask of the POSIX host by name: the standard streams made safe, the
+// console session, the editor's terminal and the host's files.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "services/host/host_factory.h"
+#include "services/host/standard_streams.h"
+#include "services/posix/console_host_posix.h"
+#include "services/posix/editor_terminal_posix.h"
+#include "services/posix/host_files_posix.h"
+
+namespace deadkeys {
+
+void OpenMissingStandardStreams() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) != -1) continue;
+    // The lowest free descriptor is the closed one, as the lower ones are open by now.
+    int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (opened >= 0 && opened != fd) close(opened);  // not ours to fill: leave it
+  }
+}
+
+std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
+
+std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+
+std::unique_ptr<EditorTerminal> MakeEditorTerminal(std::string* why_not) {
+  if (std::optional<std::string> why = WhyNoEditorTerminal(STDIN_FILENO, STDOUT_FILENO)) {
+    *why_not = *why;
+    return nullptr;
+  }
+  return std::make_unique<PosixEditorTerminal>(STDIN_FILENO, STDOUT_FILENO);
+}
+
+}  // namespace deadkeys
