@@ -73,7 +73,7 @@ std::optional<std::string_view> ImageDrive::Inside(const std::string& path) cons
 }
 
 HostStatus ImageDrive::Failed(const FatStatus& status, const std::string& path) {
-  if (!SaidByItsNumber(status.status)) {
+  if (!status.ok() && !SaidByItsNumber(status.status)) {
     cause_ = {FailureCause::Kind::kImageFault, path, status.reason};
   }
   return status.status;
