@@ -1,5 +1,5 @@
 // deadkeys: reads the host options, then runs the program on the terminal and the host's
-// files, with drive C standing for a host folder.
+// files, with drive C standing for a host folder or the FAT volume of a disk image file.
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -13,8 +13,9 @@
 #include "run/program.h"
 #include "run/run_context.h"
 #include "services/console/console.h"
-#include "services/files/drive_folder.h"
+#include "services/files/drive_c.h"
 #include "services/files/files.h"
+#include "services/host/block_device.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: deadkeys [--drive-c DIR] [--help] [--version]\n";
+constexpr const char* kUsage = "usage: deadkeys [--drive-c PATH] [--help] [--version]\n";
 
 constexpr const char* kHelp =
     "deadkeys rewrites the dead-key composition table of the Spanish or Portuguese\n"
@@ -30,13 +31,16 @@ constexpr const char* kHelp =
     "ten-line text file beside it (kbdsp.txt or kbdpo.txt). It asks which keyboard to\n"
     "update, in Spanish, on a terminal window of at least 80 x 24.\n"
     "\n"
-    "  --drive-c DIR  the folder that stands for drive C (default: the current folder)\n"
-    "  -h, --help     this text\n"
-    "  --version      the program's name and version\n"
-    "  --             the end of the options\n";
+    "  --drive-c PATH  the folder that stands for drive C (default: the current folder),\n"
+    "                  or the disk image file of the machine's drive C (a raw image or a\n"
+    "                  fixed VHD; shut the machine down first)\n"
+    "  -h, --help      this text\n"
+    "  --version       the program's name and version\n"
+    "  --              the end of the options\n";
 
 struct Options {
-  std::string drive_c = ".";
+  std::string drive_c_path = ".";
+  deadkeys::DriveC drive_c;  // opened (an image locked) before anything is read
   bool help = false;
   bool version = false;
 };
@@ -68,18 +72,19 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
       options.version = true;
       return options;
     } else if (arg == "--drive-c") {
-      if (i + 1 == arguments.size()) return Unusable("option '--drive-c' needs a folder");
-      options.drive_c = arguments[++i];
+      if (i + 1 == arguments.size()) {
+        return Unusable("option '--drive-c' needs a folder or a disk image");
+      }
+      options.drive_c_path = arguments[++i];
     } else if (arg.starts_with(kDriveEquals)) {
-      options.drive_c = std::string(arg.substr(kDriveEquals.size()));
+      options.drive_c_path = std::string(arg.substr(kDriveEquals.size()));
     } else {
       return Unusable(deadkeys::UnknownOptionProblem(arg));
     }
   }
-  if (std::optional<std::string> problem =
-          deadkeys::DriveFolderProblem(host_files, options.drive_c)) {
-    return Unusable(*problem);
-  }
+  options.drive_c = deadkeys::OpenDriveC(host_files, deadkeys::OpenImageFile, options.drive_c_path,
+                                         deadkeys::DriveCUse::kUpdate);
+  if (options.drive_c.problem) return Unusable(*options.drive_c.problem);
   return options;
 }
 
@@ -118,7 +123,8 @@ int main(int argc, char** argv) {
     {
       deadkeys::ConsoleHost parts = host->Parts();
       deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
-      deadkeys::FileServices files(*host_files, options->drive_c);
+      const deadkeys::DriveC& drive_c = options->drive_c;
+      deadkeys::FileServices files(*drive_c.drive, drive_c.root, drive_c.image);
       status = deadkeys::RunProgram(console, files, &ending);
     }
     // Said once the terminal is back, so that it stays readable.

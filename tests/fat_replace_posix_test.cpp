@@ -153,6 +153,62 @@ TEST_P(FatReplaceFaultTest, NoRoomBesideTheOldFileWritesNothing) {
   EXPECT_EQ(device.Writes(), 0);
 }
 
+// A new file with its bytes, cut short at every write or flush or by a crash after any write:
+// there is no such file, or the whole one, and the files beside it are as they were.
+TEST_P(FatReplaceFaultTest, ANewFileIsNoneOrWholeWhateverCutsItShort) {
+  constexpr const char* kNew = "\\WINDOWS\\SYSTEM\\KBDPO.TXT";
+  auto create = [&](Fault fault, int number, bool* committed) {
+    device_ = std::make_unique<MemoryBlockDevice>(before_);
+    std::unique_ptr<FatVolume> volume;
+    EXPECT_TRUE(FatVolume::MountImage(*device_, "c.img", &volume).ok());
+    if (fault == Fault::kFailedWrite) device_->FailWrite(number);
+    if (fault == Fault::kFailedFlush) device_->FailFlush(number);
+    if (fault == Fault::kCrash) device_->CrashAfterWrites(number);
+    int writes = device_->Writes();
+    FatFile created;
+    FatStatus status = volume->CreateFile(kNew, new_, kWhen, &created, committed);
+    writes_ = device_->Writes() - writes;
+    return status;
+  };
+  // What the image holds of the new file, judged with the rest: none or the whole file.
+  auto judge = [&](const std::string& what) {
+    WriteHostFile(image_->path(), device_->Bytes());
+    EXPECT_EQ(BeyondLostClusters(image_->Check()), "") << what;
+    EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDSP.KBD"), old_) << what;
+    bool listed = image_->Dir("WINDOWS/SYSTEM").find("KBDPO    TXT") != std::string::npos;
+    if (listed) EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDPO.TXT"), new_) << what;
+    return listed;
+  };
+  bool committed = false;
+  ASSERT_TRUE(create(Fault::kCrash, -1, &committed).ok());
+  EXPECT_TRUE(committed);
+  EXPECT_TRUE(judge("no fault"));
+  EXPECT_EQ(image_->Check().status, 0) << image_->Check().output;
+  FatFile again;
+  std::unique_ptr<FatVolume> volume;
+  ASSERT_TRUE(FatVolume::MountImage(*device_, "c.img", &volume).ok());
+  EXPECT_EQ(volume->CreateFile(kNew, "x", kWhen, &again).status, kFileExists);
+  const int writes = writes_;
+  bool seen = false;
+  for (int number = 1; number <= writes; ++number) {
+    std::string what = "failed write " + std::to_string(number);
+    EXPECT_FALSE(create(Fault::kFailedWrite, number, &committed).ok()) << what;
+    EXPECT_EQ(judge(what), committed) << what;
+    what = "crash after write " + std::to_string(number - 1);
+    EXPECT_TRUE(create(Fault::kCrash, number - 1, &committed).ok()) << what;
+    bool listed = judge(what);
+    EXPECT_FALSE(seen && !listed) << what << ": the file went away again";
+    seen = seen || listed;
+  }
+  EXPECT_FALSE(seen && GetParam().name != std::string("FAT32"))
+      << "the entry is the last write but for FAT32's free count";
+  for (int number = 1; number <= 3; ++number) {
+    std::string what = "failed flush " + std::to_string(number);
+    EXPECT_FALSE(create(Fault::kFailedFlush, number, &committed).ok()) << what;
+    judge(what);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Kinds, FatReplaceFaultTest, testing::ValuesIn(kFatKinds),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -20,9 +20,10 @@
 #include <vector>
 
 #include "host_files_contract.h"
-#include "services/files/drive_folder.h"
+#include "services/files/drive_c.h"
 #include "services/files/files.h"
 #include "services/files/folder_drive.h"
+#include "services/host/block_device.h"
 #include "services/posix/signal_cleanup_posix.h"
 #include "services/text/error.h"
 #include "support/faulty_host_files.h"
@@ -338,21 +339,26 @@ TEST_F(PosixHostFilesTest, ARewriteByAnotherUserThanTheOwnerIsRefused) {
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"KBDSP.KBD"});
 }
 
-TEST_F(PosixHostFilesTest, TheDriveFolderIsCheckedByWhatTheHostSays) {
+TEST_F(PosixHostFilesTest, DriveCIsCheckedByWhatTheHostSays) {
   WriteFile(At("file"), "bytes");
   struct Case {
     std::string folder;
     std::optional<std::string> problem;
   } cases[] = {
       {temp.path().string(), std::nullopt},
-      {At("missing").string(), At("missing").string() + ": no such folder"},
-      {At("file").string(), At("file").string() + ": not a folder"},
-      {At("file").string() + "/below", At("file").string() + "/below: no such folder"},
+      {At("missing").string(), At("missing").string() + ": no such folder or disk image"},
+      {At("file").string(), At("file").string() +
+                                ": not a disk image with a FAT volume: it holds 5 bytes, less "
+                                "than one sector"},
+      {At("file").string() + "/below",
+       At("file").string() + "/below: no such folder or disk image"},
+      {"/dev/null", "/dev/null: not a folder or a disk image file"},
       {std::string(5000, 'd'), std::string(5000, 'd') + ": the path is too long"},
   };
   for (const Case& c : cases) {
-    std::optional<std::string> problem = DriveFolderProblem(host, c.folder);
-    EXPECT_EQ(problem, c.problem ? std::optional("--drive-c " + *c.problem) : std::nullopt);
+    DriveC drive_c = OpenDriveC(host, OpenImageFile, c.folder, DriveCUse::kRead);
+    EXPECT_EQ(drive_c.problem, c.problem ? std::optional("--drive-c " + *c.problem) : std::nullopt);
+    EXPECT_EQ(drive_c.drive != nullptr, !c.problem);
   }
 }
 

@@ -377,9 +377,7 @@ TEST_F(KbdtableEditorTest, NothingStartsWithoutATerminalOrATableToEdit) {
   EXPECT_EQ(screen_.opened, 0);
 
   EXPECT_EQ(Run({"edit", "--drive-c", "/nowhere", "--keyboard", "2"}), 1);
-  EXPECT_EQ(err_.str(),
-            "kbdtable: /nowhere: cannot read the drive-C folder: path not found; --drive-c names "
-            "the folder that holds WINDOWS/SYSTEM\n");
+  EXPECT_EQ(err_.str(), "kbdtable: --drive-c /nowhere: no such folder or disk image\n");
 }
 
 }  // namespace

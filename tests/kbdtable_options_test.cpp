@@ -208,7 +208,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{
             {}, "no command given (show, export, check, card, encode, apply, how-to-type or edit)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
-        WrongLine{{"show"}, "show: no file given"},
+        WrongLine{{"show"},
+                  "show: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
         WrongLine{{"show", "a.kbd", "b.kbd"}, "show: too many files: b.kbd"},
         WrongLine{{"check", "a.txt", "a.kbd", "c"}, "check: too many files: c"},
         WrongLine{{"show", "a.kbd", "-o", "x.txt"},
@@ -218,8 +220,30 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"check", "a.txt", "--as-is"}, "check: --as-is is an option of apply only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"},
-                  "export: --keyboard is an option of apply, how-to-type and edit only"},
-        WrongLine{{"apply", "a.txt"}, "apply: needs two files"},
+                  "export: --keyboard picks the layout under --drive-c; a layout file named is "
+                  "read as it is, so leave --keyboard out"},
+        WrongLine{{"check", "a.txt", "--keyboard=1"},
+                  "check: --keyboard picks the layout under --drive-c; a layout file named is "
+                  "read as it is, so leave --keyboard out"},
+        WrongLine{{"encode", "a.txt", "--keyboard=1"},
+                  "encode: --keyboard is an option of show, export, check, card, apply, "
+                  "how-to-type and edit only"},
+        WrongLine{{"apply", "a.txt"},
+                  "apply: no layout given: name its file, or give --drive-c PATH and --keyboard "
+                  "1 (Spanish) or 2 (Portuguese)"},
+        WrongLine{{"apply"}, "apply: no file given"},
+        WrongLine{{"apply", "a.txt", "b.kbd", "--drive-c", "d", "--keyboard", "1"},
+                  "apply: a layout file and --drive-c given; give one of them"},
+        WrongLine{{"check", "a.txt", "b.kbd", "--drive-c", "d", "--keyboard", "1"},
+                  "check: a layout file and --drive-c given; give one of them"},
+        WrongLine{{"check", "--drive-c", "d"},
+                  "check: --drive-c needs --keyboard 1 (Spanish) or 2 (Portuguese), which picks "
+                  "the layout file there"},
+        WrongLine{{"export", "--drive-c", "d", "--keyboard", "1", "a.kbd"},
+                  "export: a layout file and --drive-c given; give one of them"},
+        WrongLine{{"encode", "a.txt", "--drive-c", "d"},
+                  "encode: --drive-c is an option of show, export, check, card, apply, "
+                  "how-to-type and edit only"},
         WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
                   "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
                   "--keyboard 1 (Spanish) or 2 (Portuguese)"},
@@ -230,7 +254,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"export", "a.kbd", "-o"}, "-o needs a file name"},
         WrongLine{{"export", "a.kbd", "--title", "t"}, "export: --title is an option of card only"},
         WrongLine{{"card", "a.kbd", "--title"}, "--title needs a text"},
-        WrongLine{{"card"}, "card: no file given"},
+        WrongLine{{"card"},
+                  "card: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
         WrongLine{{"show", "a.kbd", "--codepage"}, "--codepage needs a value: 1252, 850 or 437"},
         WrongLine{{"show", "a.kbd", "--codepage", "1251"},
                   "unknown code page: 1251 (use 1252, 850 or 437)"},
@@ -264,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
         WrongLine{{"how-to-type", "a", "--keyboard", "2", "a.kbd"},
                   "how-to-type: --keyboard picks the layout under --drive-c; a layout file named "
                   "is read as it is, so leave --keyboard out"},
-        WrongLine{{"how-to-type", "a", "--drive-c="}, "--drive-c needs a folder"},
+        WrongLine{{"how-to-type", "a", "--drive-c="}, "--drive-c needs a folder or a disk image"},
         WrongLine{{"show", "a.kbd", "--drive-c", "d"},
-                  "show: --drive-c is an option of how-to-type and edit only"},
+                  "show: a layout file and --drive-c given; give one of them"},
         WrongLine{{"edit"},
                   "edit: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
                   "(Spanish) or 2 (Portuguese)"},

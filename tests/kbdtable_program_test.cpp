@@ -419,8 +419,8 @@ TEST_F(KbdtableProgramTest, AFileThatCannotBeReadIsReported) {
 }
 
 TEST_F(KbdtableProgramTest, AWrongCommandLineEndsWithStatusTwo) {
-  EXPECT_EQ(Run({"show"}), 2);
-  EXPECT_EQ(err_.str(), "kbdtable: show: no file given\nTry 'kbdtable --help'.\n");
+  EXPECT_EQ(Run({"show", "a.kbd", "b.kbd"}), 2);
+  EXPECT_EQ(err_.str(), "kbdtable: show: too many files: b.kbd\nTry 'kbdtable --help'.\n");
   EXPECT_EQ(Run({"--help"}), 0);
   EXPECT_EQ(out_.str().substr(0, 15), "Usage: kbdtable");
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kbdtable/kbdtable_program.h"
+#include "services/host/block_device.h"
 #include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
                  .count();
   if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) host.source_date_epoch = fixed;
   host.open_editor_terminal = deadkeys::MakeEditorTerminal;
+  host.open_image = deadkeys::OpenImageFile;
   int status = deadkeys::RunKbdtable(arguments, host);
   std::cout.flush();
   if (!std::cout) {

@@ -56,19 +56,20 @@ std::vector<std::string> EncodingChoices() { return {"utf-8"}; }
 
 const std::vector<CommandRow>& Commands() {
   static const std::vector<CommandRow> rows = {
-      {kShow, "show", "FILE.kbd", "the layout file's facts and its table, one block per dead key"},
-      {kExport, "export", "FILE.kbd",
+      {kShow, "show", "[FILE.kbd]",
+       "the layout file's facts and its table, one block per dead key"},
+      {kExport, "export", "[FILE.kbd]",
        "the ten-line configuration from which deadkeys rebuilds the table (to standard output, "
        "or to a file with -o)"},
       {kCheck, "check", "FILE.txt [FILE.kbd]",
        "a configuration's problems, line by line, without writing anything; with a layout "
        "file, also what a rewrite would change"},
-      {kCard, "card", "FILE.kbd",
+      {kCard, "card", "[FILE.kbd]",
        "the table as one printable HTML page, a panel per dead key (to standard output, or to "
        "a file with -o)"},
       {kEncode, "encode", "FILE.utf8.txt",
        "a UTF-8 draft turned into the configuration bytes deadkeys reads"},
-      {kApply, "apply", "FILE.txt FILE.kbd", "the rewrite deadkeys makes, without its dialogue"},
+      {kApply, "apply", "FILE.txt [FILE.kbd]", "the rewrite deadkeys makes, without its dialogue"},
       {kHowToType, "how-to-type", "CHAR [FILE.kbd]",
        "every way to type a character (given in UTF-8) with a layout file's table, or with the "
        "layout of --keyboard under --drive-c: the dead key, then the base key"},
@@ -141,21 +142,27 @@ const std::vector<OptionRow>& Options() {
       {.name = "--drive-c",
        .value = OptionValue::kFile,
        .placeholder = "PATH",
-       .commands = {kHowToType, kEdit},
-       .help = "read the layout of --keyboard from the folder that stands for drive C, as "
-               "deadkeys does, in place of a layout file (edit also its configuration)",
-       .details = "The folder holds WINDOWS/SYSTEM; the layout file is c:\\windows\\system\\"
-                  "kbdsp.kbd or kbdpo.kbd there, its names matched ignoring the case of ASCII "
-                  "letters.",
+       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit},
+       .help = "read the layout of --keyboard on drive C, as deadkeys does, in place of a "
+               "layout file: PATH is the folder that stands for drive C, or the machine's disk "
+               "image (check and apply also read the configuration beside the layout when none "
+               "is named; edit also writes it)",
+       .details = "The folder, or the image's FAT volume, holds WINDOWS/SYSTEM; the layout file "
+                  "is c:\\windows\\system\\kbdsp.kbd or kbdpo.kbd there, its names matched "
+                  "ignoring the case of ASCII letters. An image is a raw disk image (with an MBR "
+                  "or without) or a fixed VHD; other formats are refused with the qemu-img "
+                  "command that converts them. It is locked while kbdtable runs: shut the "
+                  "emulated machine down first. Files named on the command line and -o are "
+                  "always host files.",
        .set = [](KbdtableOptions& options, std::string_view value) -> std::optional<std::string> {
-         if (value.empty()) return "--drive-c needs a folder";
+         if (value.empty()) return "--drive-c needs a folder or a disk image";
          options.drive_c = std::string(value);
          return std::nullopt;
        }},
       {.name = "--keyboard",
        .value = OptionValue::kChoice,
        .choices = KeyboardChoices,
-       .commands = {kApply, kHowToType, kEdit},
+       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit},
        .help = "the keyboard, 1 Spanish or 2 Portuguese: the layout a rewrite is for (needed "
                "when the layout file is not named kbdsp.kbd or kbdpo.kbd), or the one to read "
                "under --drive-c",
@@ -219,10 +226,10 @@ std::vector<std::string_view> Words(std::string_view text) {
   return words;
 }
 
-// The operands a command takes, fewest and most.
-std::pair<std::size_t, std::size_t> OperandRange(const CommandRow& command) {
+// How many of these operands are given, fewest and most.
+std::pair<std::size_t, std::size_t> OperandRange(const std::vector<std::string_view>& operands) {
   std::size_t fewest = 0, most = 0;
-  for (std::string_view word : OperandWords(command)) {
+  for (std::string_view word : operands) {
     ++most;
     if (!word.starts_with('[')) ++fewest;
   }
@@ -328,24 +335,41 @@ std::size_t LayoutOperand(const CommandRow& command) {
   return operands.size();
 }
 
+bool TakesDriveC(KbdtableCommand command) { return TakesOption(OptionNamed("--drive-c"), command); }
+
+// The operands a command takes as given: with --drive-c, only those before the layout's place,
+// a configuration among them optional (the one beside the layout on drive C is read).
+std::vector<std::string_view> OperandsTaken(const CommandRow& command,
+                                            const KbdtableOptions& options) {
+  std::vector<std::string_view> words = OperandWords(command);
+  if (!options.drive_c || !TakesDriveC(command.command)) return words;
+  words.resize(std::min(words.size(), LayoutOperand(command)));
+  for (std::string_view& word : words) {
+    if (word == "FILE.txt") word = "[FILE.txt]";
+  }
+  return words;
+}
+
 // A command that takes --drive-c reads its layout from the file its layout operand names or
-// from drive C, as the layout of --keyboard there: one of the two.
+// from drive C, as the layout of --keyboard there: one of the two (check may read a
+// configuration alone). --keyboard without --drive-c is for the commands that rewrite.
 std::optional<std::string> LayoutSourceProblem(const KbdtableOptions& options,
                                                const CommandRow& command) {
-  if (!TakesOption(OptionNamed("--drive-c"), command.command)) return std::nullopt;
+  if (!TakesDriveC(command.command)) return std::nullopt;
   std::string name(command.name);
   bool file_named = options.files.size() > LayoutOperand(command);
   std::string keyboards = "--keyboard " + KeyboardsNamed();
   if (file_named && options.drive_c) {
     return name + ": a layout file and --drive-c given; give one of them";
   }
-  if (!file_named && !options.drive_c) {
+  if (!file_named && !options.drive_c && command.command != kCheck) {
     return name + ": no layout given: name its file, or give --drive-c PATH and " + keyboards;
   }
   if (options.drive_c && !options.keyboard) {
     return name + ": --drive-c needs " + keyboards + ", which picks the layout file there";
   }
-  if (command.command == kHowToType && !options.drive_c && options.keyboard) {
+  bool rewrites = command.command == kApply || command.command == kEdit;
+  if (!rewrites && !options.drive_c && options.keyboard) {
     return name +
            ": --keyboard picks the layout under --drive-c; a layout file named is read as it "
            "is, so leave --keyboard out";
@@ -401,8 +425,12 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
                    " only");
     }
   }
-  auto [fewest, most] = OperandRange(*command);
-  std::vector<std::string_view> operands = OperandWords(*command);
+  if (options.drive_c && TakesDriveC(command->command) &&
+      options.files.size() > LayoutOperand(*command)) {
+    return Wrong(name + ": a layout file and --drive-c given; give one of them");
+  }
+  std::vector<std::string_view> operands = OperandsTaken(*command, options);
+  auto [fewest, most] = OperandRange(operands);
   if (options.files.size() < fewest) {
     std::string noun = NounOf(operands[options.files.size()]);
     return Wrong(name + (fewest == 1 ? ": no " + noun + " given"
@@ -436,7 +464,7 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
   if (command->command == kEdit) {
     if (std::optional<std::string> problem = EditProblem(options)) return Wrong(*problem);
   }
-  if (command->command == kApply) {
+  if (command->command == kApply && !options.drive_c) {
     const std::string& layout = options.files[1];
     if (layout == kStandardStream && !options.dry_run) {
       return Wrong(

@@ -25,6 +25,7 @@
 #include "layout/layout_format.h"
 #include "layout/layout_image.h"
 #include "layout/rewrite_report.h"
+#include "services/files/drive_c.h"
 #include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
 #include "services/files/folder_drive.h"
@@ -62,6 +63,7 @@ class Kbdtable {
       : options_(options), host_(host), drive_(host.files) {}
 
   int Run() {
+    if (options_.drive_c && !TakeDriveC()) return kExitFailed;
     switch (options_.command) {
       case KbdtableCommand::kShow:
         return Show();
@@ -106,9 +108,47 @@ class Kbdtable {
     host_.err << "kbdtable: " << file << ": " << message << "\n";
   }
 
+  // Drive C, opened once (an image locked) before anything is read; false, with the reason
+  // told, when --drive-c cannot stand for it or a file named on the command line lies in it.
+  bool TakeDriveC() {
+    bool writes = (options_.command == KbdtableCommand::kApply && !options_.dry_run) ||
+                  options_.command == KbdtableCommand::kEdit;
+    drive_c_ = OpenDriveC(host_.files, host_.open_image, *options_.drive_c,
+                          writes ? DriveCUse::kUpdate : DriveCUse::kRead);
+    if (drive_c_.problem) {
+      host_.err << "kbdtable: " << *drive_c_.problem << "\n";
+      return false;
+    }
+    // A file the command line names is a host file, never one inside the image.
+    std::vector<std::string> named = options_.files;
+    if (options_.output) named.push_back(*options_.output);
+    for (const std::string& path : named) {
+      if (!InImage(path)) continue;
+      Error(path, "names a file inside the disk image; files on the command line are host files");
+      return false;
+    }
+    return true;
+  }
+
+  // Whether the path is one of drive C's inside its disk image (as the drive-C lookup names
+  // them: "c.img::/WINDOWS/...").
+  bool InImage(const std::string& path) const {
+    const std::string& root = drive_c_.root;
+    return !drive_c_.image.empty() && path.starts_with(root) &&
+           (path.size() == root.size() || path[root.size()] == '/');
+  }
+
+  // The drive a path is on: the image's, or the host's.
+  Drive& On(const std::string& path) { return InImage(path) ? *drive_c_.drive : drive_; }
+  // Drive C's: where its DOS paths are looked up.
+  Drive& DriveCDrive() { return drive_c_.image.empty() ? drive_ : *drive_c_.drive; }
+
   // Why a file could not be used: its cause where the drive tells one, else its number's.
-  std::string Why(HostStatus status) {
-    FailureCause cause = drive_.LastFailureCause();
+  std::string Why(Drive& drive, HostStatus status) {
+    FailureCause cause = drive.LastFailureCause();
+    if (cause.kind == FailureCause::Kind::kImageFault) {
+      return HostFailure(status) + ": " + cause.target;
+    }
     if (cause.kind != FailureCause::Kind::kNone) return "it is " + CauseWording(cause);
     return HostFailure(status);
   }
@@ -120,36 +160,39 @@ class Kbdtable {
                                   const std::function<bool(std::string_view)>& enough,
                                   std::int64_t* size, ReadMark* mark = nullptr) {
     Drive::Handle handle = 0;
+    Drive& drive = On(path);
     // Standard input is the host's, on no drive; once open it reads as any file does.
     HostStatus status = path == kStandardStream
                             ? host_.files.OpenStandardInput(&handle)
-                            : drive_.OpenRead(path, Drive::Reading::kAnything, &handle, mark);
+                            : drive.OpenRead(path, Drive::Reading::kAnything, &handle, mark);
     if (status != kHostOk) {
-      // A link to nothing is a file not found, as reading it says; a loop is named.
-      bool loop = path != kStandardStream &&
-                  drive_.LastFailureCause().kind == FailureCause::Kind::kLinkLoop;
-      Error(path, "cannot read: " + (loop ? Why(status) : HostFailure(status)));
+      // A link to nothing is a file not found, as reading it says; a loop is named, and so is
+      // what is wrong in an image.
+      FailureCause::Kind cause = drive.LastFailureCause().kind;
+      bool named = path != kStandardStream && (cause == FailureCause::Kind::kLinkLoop ||
+                                               cause == FailureCause::Kind::kImageFault);
+      Error(path, "cannot read: " + (named ? Why(drive, status) : HostFailure(status)));
       return std::nullopt;
     }
     std::string bytes;
-    status = ReadChunks(handle, enough, &bytes);
+    status = ReadChunks(drive, handle, enough, &bytes);
     std::int64_t told = 0;
-    if (status == kHostOk) status = drive_.Size(handle, &told);
+    if (status == kHostOk) status = drive.Size(handle, &told);
     *size = std::max<std::int64_t>(told, static_cast<std::int64_t>(bytes.size()));
-    HostStatus closed = drive_.Close(handle);
+    HostStatus closed = drive.Close(handle);
     if (status == kHostOk) status = closed;
     if (status != kHostOk) {
-      Error(path, "cannot read: " + HostFailure(status));
+      Error(path, "cannot read: " + Why(drive, status));
       return std::nullopt;
     }
     return bytes;
   }
 
-  HostStatus ReadChunks(Drive::Handle handle, const std::function<bool(std::string_view)>& enough,
-                        std::string* bytes) {
+  HostStatus ReadChunks(Drive& drive, Drive::Handle handle,
+                        const std::function<bool(std::string_view)>& enough, std::string* bytes) {
     std::string chunk;
     do {
-      if (HostStatus status = drive_.Read(handle, kReadChunk, &chunk); status != kHostOk) {
+      if (HostStatus status = drive.Read(handle, kReadChunk, &chunk); status != kHostOk) {
         return status;
       }
       bytes->append(chunk);
@@ -184,10 +227,11 @@ class Kbdtable {
   }
 
   int Show() {
-    const std::string& path = options_.files[0];
-    std::optional<CompositionTable> table = ReadLayout(path);
+    std::optional<std::string> path = LayoutPath(0);
+    if (!path) return kExitFailed;
+    std::optional<CompositionTable> table = ReadLayout(*path);
     if (!table) return kExitFailed;
-    host_.out << ShowTable(*table, path, options_.code_page);
+    host_.out << ShowTable(*table, *path, options_.code_page);
     return table->problems.empty() ? kExitDone : kExitFailed;
   }
 
@@ -199,10 +243,15 @@ class Kbdtable {
 
   bool Spares(const std::optional<std::string>& output, const std::string& path,
               const std::string& input, const std::string& what) {
-    if (!output || *output == kStandardStream || path == kStandardStream ||
-        !drive_.SameFile(*output, path)) {
-      return true;
+    if (!output || *output == kStandardStream || path == kStandardStream) return true;
+    // A file inside the image is spared when the image itself is.
+    if (InImage(path)) {
+      if (!drive_.SameFile(*output, drive_c_.image)) return true;
+      Error(*output,
+            "is the disk image that holds the " + input + "; the " + what + " would overwrite it");
+      return false;
     }
+    if (!drive_.SameFile(*output, path)) return true;
     Error(*output, "is the " + input + " itself; the " + what + " would overwrite it");
     return false;
   }
@@ -217,7 +266,9 @@ class Kbdtable {
   }
 
   int Card() {
-    const std::string& path = options_.files[0];
+    std::optional<std::string> found = LayoutPath(0);
+    if (!found) return kExitFailed;
+    const std::string& path = *found;
     if (!OutputSpares(path, "layout file", "card")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
     if (!table) return kExitFailed;
@@ -237,7 +288,9 @@ class Kbdtable {
   }
 
   int Export() {
-    const std::string& path = options_.files[0];
+    std::optional<std::string> found = LayoutPath(0);
+    if (!found) return kExitFailed;
+    const std::string& path = *found;
     if (!OutputSpares(path, "layout file", "export")) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(path);
     if (!table) return kExitFailed;
@@ -294,22 +347,23 @@ class Kbdtable {
   WriteOutcome WriteFile(const std::string& path, std::string_view bytes,
                          const ReadMark* read = nullptr) {
     WriteOutcome outcome;
-    if (std::optional<HostStatus> written = drive_.WriteToDevice(path, bytes)) {
+    Drive& drive = On(path);
+    if (std::optional<HostStatus> written = drive.WriteToDevice(path, bytes)) {
       outcome.written = *written == kHostOk;
       if (!outcome.written)
         outcome.notes.push_back(path + ": cannot write: " + HostFailure(*written));
       return outcome;
     }
     Drive::Handle handle = 0;
-    HostStatus status = drive_.BeginReplace(path, read, &handle);
+    HostStatus status = drive.BeginReplace(path, read, &handle);
     ReplaceOutcome replace;
     if (status == kHostOk) {
-      status = drive_.Write(handle, bytes);
+      status = drive.Write(handle, bytes);
       if (status == kHostOk) {
-        replace = drive_.CommitReplace(handle);
+        replace = drive.CommitReplace(handle);
         status = replace.committed;
       } else {
-        drive_.AbandonReplace(handle);
+        drive.AbandonReplace(handle);
       }
     }
     if (replace.changed || status != kHostOk) {
@@ -318,15 +372,16 @@ class Kbdtable {
           path + ": " +
           (replace.changed
                ? ChangedMeanwhile(read ? "the layout" : "the file")
-               : "cannot write: " + Why(status == kFileNotFound ? kPathNotFound : status)));
-      for (const std::string& leftover : drive_.TakeLeftovers()) {
+               : "cannot write: " + Why(drive, status == kFileNotFound ? kPathNotFound : status)));
+      for (const std::string& leftover : drive.TakeLeftovers()) {
         outcome.notes.push_back(StagingFileLeft(leftover));
       }
       return outcome;
     }
     outcome.written = true;
-    if (replace.flushed != kHostOk)
-      outcome.notes.push_back(FolderNotFlushed(path, replace.flushed));
+    if (replace.flushed != kHostOk) {
+      outcome.notes.push_back(NotSettledAfterReplace(path, replace.flushed, InImage(path)));
+    }
     return outcome;
   }
 
@@ -350,13 +405,18 @@ class Kbdtable {
   }
 
   int Check() {
-    const std::string& config_path = options_.files[0];
-    std::optional<std::string> text = ReadConfigurationText(config_path);
-    if (text) text = ConfigurationBytes(config_path, std::move(*text), host_.out);
+    std::optional<std::string> config_path = ConfigurationPath();
+    if (!config_path) return kExitFailed;
+    std::optional<std::string> text = ReadConfigurationText(*config_path);
+    if (text) text = ConfigurationBytes(*config_path, std::move(*text), host_.out);
     if (!text) return kExitFailed;
     std::vector<CheckMessage> messages = CheckConfigurationFile(*text, options_.code_page);
-    ReportProblems(config_path, *text, messages, host_.out, true);
-    bool preview_ok = options_.files.size() < 2 || Preview(options_.files[1], *text);
+    ReportProblems(*config_path, *text, messages, host_.out, true);
+    bool preview_ok = true;
+    if (options_.files.size() == 2 || options_.drive_c) {
+      std::optional<std::string> layout_path = LayoutPath(1);
+      preview_ok = layout_path && Preview(*layout_path, *text);
+    }
     return messages.empty() && preview_ok ? kExitDone : kExitFailed;
   }
 
@@ -387,34 +447,53 @@ class Kbdtable {
   bool Preview(const std::string& layout_path, const std::string& text) {
     std::optional<CompositionTable> layout = ReadLayout(layout_path);
     if (!layout) return false;
-    // As deadkeys would rewrite it for the layout it belongs to, told to go on when the table
-    // starts where neither has it.
-    const KnownLayout& keyboard = PlannedLayoutForTableStart(layout->table_start);
+    // As deadkeys would rewrite it for the keyboard picked on drive C, or else for the layout
+    // it belongs to, told to go on when the table starts elsewhere.
+    const KnownLayout& keyboard = options_.drive_c
+                                      ? *KnownLayoutForChoice(*options_.keyboard)
+                                      : PlannedLayoutForTableStart(layout->table_start);
     return ShowPreview(layout_path, *layout, PreviewRewrite(*layout, text, keyboard, true));
   }
 
   // The layout file the command reads: the one named (its operand at `named`), or with
-  // --drive-c the layout of --keyboard in that folder, found as deadkeys finds it; none, with
-  // the reason told, when drive C has no such file.
+  // --drive-c the layout of --keyboard on drive C, found as deadkeys finds it; none, with the
+  // reason told, when drive C has no such file.
   std::optional<std::string> LayoutPath(std::size_t named) {
     if (!options_.drive_c) return options_.files[named];
-    const std::string& drive_c = *options_.drive_c;
+    return OnDriveC(KnownLayoutForChoice(*options_.keyboard)->layout_path, "layout");
+  }
+
+  // The configuration check and apply read: the one named, or with --drive-c and none named
+  // the one beside the layout on drive C.
+  std::optional<std::string> ConfigurationPath() {
+    if (!options_.files.empty()) return options_.files[0];
+    return OnDriveC(KnownLayoutForChoice(*options_.keyboard)->config_path, "configuration");
+  }
+
+  // A file of --keyboard's on drive C (what: "layout", "configuration"), found as deadkeys
+  // finds it; none, with the reason told, when there is no such file.
+  std::optional<std::string> OnDriveC(std::string_view dos_path, const std::string& what) {
+    const std::string& root = drive_c_.root;
+    const std::string& image = drive_c_.image;
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
+    Drive& drive = DriveCDrive();
     HostPath found;
-    HostStatus status = ResolveDosPath(drive_, drive_c, keyboard.layout_path, &found);
+    HostStatus status = ResolveDosPath(drive, root, dos_path, &found);
     if (status == kHostOk && found.exists) return found.path;
-    std::string drive = " (drive C is the folder " + drive_c + ")";
-    if (status != kHostOk && found.path == drive_c) {
-      Error(drive_c, "cannot read the drive-C folder: " + HostFailure(status) + "; " +
-                         std::string(kDriveFolderHint));
+    std::string drive_named = " (drive C is " + DriveCNamed(root, image) + ")";
+    std::string hint = DriveCHint(image);
+    std::string dos(dos_path);
+    if (status != kHostOk && found.path == root) {
+      Error(*options_.drive_c, std::string(image.empty() ? "cannot read the drive-C folder: "
+                                                         : "cannot read its root folder: ") +
+                                   Why(drive, status) + "; " + hint);
     } else if (status == kPathNotFound) {
-      Error(found.path, "no such folder, so no layout " + std::string(keyboard.layout_path) +
-                            drive + "; " + std::string(kDriveFolderHint));
+      Error(found.path, "no such folder, so no " + what + " " + dos + drive_named + "; " + hint);
     } else if (status != kHostOk) {
-      Error(found.path, "cannot read: " + HostFailure(status));
+      Error(found.path, "cannot read: " + Why(drive, status));
     } else {
-      Error(found.path, "no such file, so no " + std::string(keyboard.name) + " layout " +
-                            keyboard.layout_path + drive);
+      Error(found.path, "no such file, so no " + std::string(keyboard.name) + " " + what + " " +
+                            dos + drive_named);
     }
     return std::nullopt;
   }
@@ -448,8 +527,12 @@ class Kbdtable {
   // problems check finds are told. What deadkeys refuses stops it, and so does what check
   // rejects, unless --as-is writes it as deadkeys does.
   int Apply() {
-    const std::string& config_path = options_.files[0];
-    const std::string& layout_path = options_.files[1];
+    std::optional<std::string> found_layout = LayoutPath(1);
+    if (!found_layout) return kExitFailed;
+    std::optional<std::string> found_config = ConfigurationPath();
+    if (!found_config) return kExitFailed;
+    const std::string& config_path = *found_config;
+    const std::string& layout_path = *found_layout;
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     ReadMark read;
     std::optional<CompositionTable> layout = ReadLayout(layout_path, &read);
@@ -542,9 +625,10 @@ class Kbdtable {
     }
     // Beside the layout found, so its folder is there; the file is made if it is not.
     HostPath found;
-    HostStatus status = ResolveDosPath(drive_, *options_.drive_c, keyboard.config_path, &found);
+    Drive& drive = DriveCDrive();
+    HostStatus status = ResolveDosPath(drive, drive_c_.root, keyboard.config_path, &found);
     if (status != kHostOk) {
-      Error(found.path, "cannot read: " + HostFailure(status));
+      Error(found.path, "cannot read: " + Why(drive, status));
       return std::nullopt;
     }
     return EditFiles{*layout, found.path};
@@ -627,10 +711,11 @@ class Kbdtable {
   // The file's bytes; none, without a word, when there is no such file.
   std::optional<std::string> ReadIfPresent(const std::string& path) {
     Drive::Handle handle = 0;
-    if (drive_.OpenRead(path, Drive::Reading::kFile, &handle, nullptr) != kHostOk) {
+    Drive& drive = On(path);
+    if (drive.OpenRead(path, Drive::Reading::kFile, &handle, nullptr) != kHostOk) {
       return std::nullopt;
     }
-    drive_.Close(handle);
+    drive.Close(handle);
     return ReadConfiguration(path);
   }
 
@@ -655,8 +740,9 @@ class Kbdtable {
     }
     // The next save replaces what this one wrote, and only that.
     Drive::Handle handle = 0;
-    if (drive_.OpenRead(files.layout, Drive::Reading::kFile, &handle, &read) == kHostOk) {
-      drive_.Close(handle);
+    Drive& drive = On(files.layout);
+    if (drive.OpenRead(files.layout, Drive::Reading::kFile, &handle, &read) == kHostOk) {
+      drive.Close(handle);
     }
     layout = DecodeCompositionTable(preview.new_image.View());
     std::string message = files.layout + ": saved (" + std::to_string(layout.entry_count) +
@@ -670,6 +756,7 @@ class Kbdtable {
   const KbdtableOptions& options_;
   KbdtableHost& host_;
   FolderDrive drive_;  // the host's files, with the rules of a safe rewrite
+  DriveC drive_c_;     // with --drive-c
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "services/files/drive_c.h"
 #include "services/host/editor_terminal.h"
 #include "services/host/host_files.h"
 
@@ -28,6 +29,8 @@ struct KbdtableHost {
   // there is no terminal to take.
   std::function<std::unique_ptr<EditorTerminal>(std::string* why_not)> open_editor_terminal =
       nullptr;
+  // How --drive-c opens a disk image file; none where images cannot be opened.
+  ImageOpener open_image = nullptr;
 };
 
 // arguments holds what follows the program name.

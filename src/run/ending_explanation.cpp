@@ -7,10 +7,11 @@
 #include "config/config_problems.h"
 #include "config/config_reader.h"
 #include "config/utf8_look.h"
+#include "layout/known_layouts.h"
 #include "layout/refusal_wording.h"
 #include "layout/rewrite_report.h"
 #include "run/run_context.h"
-#include "services/files/drive_map.h"
+#include "services/files/drive_c.h"
 #include "services/files/file_notices.h"
 #include "services/host/read_only_wording.h"
 #include "services/text/cp437.h"
@@ -38,6 +39,21 @@ const FileFacts::File& File(const RunEnding& ending, int number) {
 const std::string& LayoutPath(const RunEnding& ending) { return File(ending, kLayoutIn).host_path; }
 const std::string& ConfigPath(const RunEnding& ending) { return File(ending, kConfigIn).host_path; }
 
+bool InImage(const RunEnding& ending) { return !ending.files.image.empty(); }
+
+// How kbdtable is told a file of this run: by its path, or, inside a disk image, as the layout
+// (or the configuration) of the keyboard on that drive C.
+std::string KbdtableFile(const RunEnding& ending, const std::string& path) {
+  if (!InImage(ending)) return path;
+  const KnownLayout* keyboard = ending.keyboard;
+  if (!keyboard) keyboard = KnownLayoutForFileName(File(ending, kLayoutIn).dos_path);
+  return "--drive-c " + ending.files.image + " --keyboard " +
+         Number(keyboard ? keyboard->choice : kKnownLayouts.front().choice);
+}
+
+// The last component of a path of the run: a file's name.
+std::string NameOf(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
 // The configuration's lines as the file has them, as far as they were read.
 std::vector<std::string> ConfigLines(const RunEnding& ending) {
   const std::vector<std::string>& read = File(ending, kConfigIn).lines;
@@ -56,15 +72,25 @@ std::string EncodeHint(const RunEnding& ending, const DraftMarks& marks) {
   const std::string& dos_path = File(ending, kConfigIn).dos_path;
   std::string name = dos_path.substr(dos_path.find_last_of('\\') + 1);
   std::string draft = name.substr(0, name.rfind('.')) + ".utf8.txt";
+  if (InImage(ending)) {
+    // kbdtable writes host files only: the draft comes out of the image and goes back encoded.
+    return config_problem::ReadsAsUtf8Draft(marks) + ": copy it out of the image as " + draft +
+           ", say, encode it with kbdtable encode " + draft + " -o " + name + ", and copy " + name +
+           " back into the image in its place";
+  }
   return config_problem::ReadsAsUtf8Draft(marks) + ": move it to " + draft +
          ", say, and write the configuration from it with kbdtable encode " + draft + " -o " +
          ConfigPath(ending);
 }
 
+std::string ConfigurationCheck(const RunEnding& ending) {
+  return "kbdtable check " + KbdtableFile(ending, ConfigPath(ending));
+}
+
 // What to do about a configuration at fault.
 std::string ConfigurationHint(const RunEnding& ending) {
   if (std::optional<DraftMarks> marks = DraftLook(ending)) return EncodeHint(ending, *marks);
-  return "kbdtable check " + ConfigPath(ending);
+  return ConfigurationCheck(ending);
 }
 
 // A refusal told about the file at fault, with the place in it when the words name one.
@@ -125,8 +151,8 @@ std::optional<Explanation> Overflow(const RunEnding& ending) {
 std::optional<Explanation> NotFound(const RunEnding& ending) {
   const FileFacts& files = ending.files;
   if (files.missing.empty()) return std::nullopt;
-  std::string drive = " (drive C is the folder " + files.drive_c + ")";
-  std::string drive_hint(kDriveFolderHint);
+  std::string drive = " (drive C is " + DriveCNamed(files.drive_c, files.image) + ")";
+  std::string drive_hint = DriveCHint(files.image);
   if (files.missing == files.drive_c) {
     return Explanation{"the drive-C folder " + files.drive_c + " cannot be read", drive_hint};
   }
@@ -137,10 +163,16 @@ std::optional<Explanation> NotFound(const RunEnding& ending) {
         drive_hint};
   }
   if (files.last_file == kConfigIn) {
-    return Explanation{"the configuration file " + file.dos_path + " was not found: there is no " +
-                           files.missing + " (in any letter case)",
-                       "create " + files.missing + "; to start from the current table: " +
-                           "kbdtable export " + LayoutPath(ending) + " -o " + files.missing};
+    std::string cause = "the configuration file " + file.dos_path + " was not found: there is no " +
+                        files.missing + " (in any letter case)";
+    std::string start = "; to start from the current table: kbdtable export " +
+                        KbdtableFile(ending, LayoutPath(ending)) + " -o ";
+    if (InImage(ending)) {
+      std::string name = NameOf(files.missing);
+      return Explanation{cause, "create " + file.dos_path + " in the image" + start + name +
+                                    ", then copy " + name + " into the image as " + file.dos_path};
+    }
+    return Explanation{cause, "create " + files.missing + start + files.missing};
   }
   return Explanation{"cannot open " + file.dos_path + ": there is no " + files.missing + drive,
                      drive_hint};
@@ -158,9 +190,23 @@ std::optional<Explanation> AccessDenied(const RunEnding& ending) {
                            ": its folder may not be written (access denied)",
                        ""};
   }
+  if (InImage(ending)) {
+    return Explanation{"the layout file " + file->host_path + " has the read-only attribute",
+                       "clear it, in the emulated machine with attrib -r " + file->dos_path +
+                           ", or on the host with mtools' mattrib -r"};
+  }
   return Explanation{"the layout file " + file->host_path +
                          " may not be written (access denied); " + ReadOnlyReason(),
                      "make it writable, for instance: " + MakeWritableCommand(file->host_path)};
+}
+
+// Drive C in an image file that may not be written: a write-protected medium.
+std::optional<Explanation> WriteProtected(const RunEnding& ending) {
+  if (!InImage(ending)) return std::nullopt;
+  const std::string& image = ending.files.image;
+  return Explanation{
+      "the disk image " + image + " may not be written, so its drive C is a write-protected medium",
+      "make it writable, for instance: " + MakeWritableCommand(image)};
 }
 
 std::optional<Explanation> TooFewLines(const RunEnding& ending) {
@@ -185,6 +231,8 @@ std::optional<Explanation> SpecialError(const RunEnding& ending) {
       return NotFound(ending);
     case kAccessDenied:
       return AccessDenied(ending);
+    case kWriteProtected:
+      return WriteProtected(ending);
     case kInputPastEnd:
       return TooFewLines(ending);
     default:
@@ -196,7 +244,7 @@ Explanation Refused(const RunEnding& ending) {
   const RewriteRefusal& refusal = *ending.refusal;
   RefusalWords words = DescribeRefusal(refusal);
   std::string cause = Refusal(ending, words);
-  std::string show = "kbdtable show " + LayoutPath(ending);
+  std::string show = "kbdtable show " + KbdtableFile(ending, LayoutPath(ending));
   switch (refusal.reason) {
     case RewriteRefusal::kNoSignature:
       if (const FileFacts::File& layout = File(ending, kLayoutIn); layout.created) {
@@ -204,7 +252,7 @@ Explanation Refused(const RunEnding& ending) {
                     " did not exist, so this run created it empty, as the original program did; "
                     "an empty file is no layout file",
                 "put the layout file " + layout.dos_path + " at " + layout.host_path +
-                    " in place of the empty one; " + std::string(kDriveFolderHint)};
+                    " in place of the empty one; " + DriveCHint(ending.files.image)};
       }
       return {cause, ""};
     case RewriteRefusal::kTooLarge:
@@ -223,6 +271,13 @@ Explanation Refused(const RunEnding& ending) {
 std::optional<Explanation> FileCause(const RunEnding& ending) {
   const FailureCause& cause = ending.files.cause;
   if (cause.kind == FailureCause::Kind::kNone) return std::nullopt;
+  if (cause.kind == FailureCause::Kind::kImageFault) {
+    // The image's own words say what its number cannot: which structure, where.
+    return Explanation{"error " + Number(ending.error_number) + " (" +
+                           ErrorMeaning(ending.error_number) + ") on " + cause.path + ": " +
+                           cause.target,
+                       ""};
+  }
   std::string file =
       ending.files.last_file == kConfigIn ? "the configuration file " : "the layout file ";
   return Explanation{file + cause.path + " is " + CauseWording(cause), ""};
@@ -262,7 +317,7 @@ std::vector<std::string> Completed(const RunEnding& ending) {
           FirstLongLine(std::vector<std::string_view>(read.begin(), read.end()), false)) {
     lines.push_back("deadkeys: warning: " + Refusal(ending, DescribeLongLine(*long_line)) +
                     "; the table was written from the lines as read");
-    hint = "kbdtable check " + ConfigPath(ending);
+    hint = ConfigurationCheck(ending);
   }
   std::vector<std::string> config_lines = ConfigLines(ending);
   for (std::size_t i = 0;
@@ -283,7 +338,8 @@ std::vector<std::string> Completed(const RunEnding& ending) {
 // What did not fail the run but must still be told: after a completed update too.
 void AddNotices(const FileFacts& files, std::vector<std::string>& lines) {
   if (!files.not_flushed.empty()) {
-    lines.push_back("deadkeys: " + FolderNotFlushed(files.not_flushed, files.flush_failure));
+    lines.push_back("deadkeys: " + NotSettledAfterReplace(files.not_flushed, files.flush_failure,
+                                                          !files.image.empty()));
   }
   for (const std::string& left : files.staging_left) {
     lines.push_back("deadkeys: " + StagingFileLeft(left));

@@ -4,7 +4,7 @@
 # failed run on standard error while the transcript stays as it was, and replies that cannot
 # be read.
 source "$(dirname "$0")/cli_lib.sh"
-usage="usage: deadkeys [--drive-c DIR] [--help] [--version]"
+usage="usage: deadkeys [--drive-c PATH] [--help] [--version]"
 
 touch "$tmp/file"
 long="$tmp/$(printf 'x%.0s' $(seq 1 300))"
@@ -12,10 +12,11 @@ long="$tmp/$(printf 'x%.0s' $(seq 1 300))"
 refused=(
   "unknown option|--bogus|deadkeys: unknown option '--bogus'"
   "an argument|stray|deadkeys: unexpected argument 'stray'"
-  "--drive-c without a folder|--drive-c|deadkeys: option '--drive-c' needs a folder"
-  "--drive-c= without a folder|--drive-c=|deadkeys: option '--drive-c' needs a folder"
-  "--drive-c naming a file|--drive-c $tmp/file|deadkeys: --drive-c $tmp/file: not a folder"
-  "--drive-c naming nothing|--drive-c $tmp/none|deadkeys: --drive-c $tmp/none: no such folder"
+  "--drive-c without a folder|--drive-c|deadkeys: option '--drive-c' needs a folder or a disk image"
+  "--drive-c= without a folder|--drive-c=|deadkeys: option '--drive-c' needs a folder or a disk image"
+  "--drive-c naming an empty file|--drive-c $tmp/file|deadkeys: --drive-c $tmp/file: not a disk image with a FAT volume: it holds 0 bytes, less than one sector"
+  "--drive-c naming a device|--drive-c /dev/null|deadkeys: --drive-c /dev/null: not a folder or a disk image file"
+  "--drive-c naming nothing|--drive-c $tmp/none|deadkeys: --drive-c $tmp/none: no such folder or disk image"
   "--drive-c too long|--drive-c $long|deadkeys: --drive-c $long: the path is too long"
   "--help after an unknown option|--bogus --help|deadkeys: unknown option '--bogus'"
   "an option after --|-- --help|deadkeys: unexpected argument '--help'"

@@ -10,6 +10,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/sample_drive.h"
+
 namespace deadkeys {
 
 namespace fs = std::filesystem;
@@ -174,6 +176,23 @@ ToolRun ToolImage::Check() const {
   ToolRun run = RunTool("fsck.fat -n " + ShellQuoted(volume.string()));
   fs::remove(volume);
   return run;
+}
+
+const char* const kSampleSystemFiles[4] = {"KBDSP.KBD", "KBDSP.TXT", "KBDPO.KBD", "KBDPO.TXT"};
+
+const OtherFile kOtherImageFiles[2] = {
+    {"WINDOWS/SYSTEM/Notas del teclado espanol.txt", "long name beside the layouts\r\n"},
+    {"AUTOEXEC.BAT", "@echo off\r\n"},
+};
+
+void PutSampleDrive(ToolImage& image) {
+  image.MakeFolder("WINDOWS");
+  image.MakeFolder("WINDOWS/SYSTEM");
+  for (const char* name : kSampleSystemFiles) {
+    std::string relative = std::string("WINDOWS/SYSTEM/") + name;
+    image.Put(relative, testing::SampleFile(relative));
+  }
+  for (const OtherFile& other : kOtherImageFiles) image.Put(other.dos_path, other.bytes);
 }
 
 }  // namespace deadkeys

@@ -78,4 +78,14 @@ class ToolImage {
   std::uint64_t volume_bytes_ = 0;  // 0 when not formatted here: up to the file's end
 };
 
+// The sample drive's four files in WINDOWS/SYSTEM, with files beside them that no update may
+// touch (a long name, one in the root), put into a formatted image by mtools.
+extern const char* const kSampleSystemFiles[4];
+struct OtherFile {
+  const char* dos_path;
+  const char* bytes;
+};
+extern const OtherFile kOtherImageFiles[2];
+void PutSampleDrive(ToolImage& image);
+
 }  // namespace deadkeys

@@ -63,4 +63,22 @@ class MemoryBlockDevice : public BlockDevice {
   std::set<std::uint64_t> sectors_written_;
 };
 
+// A device that passes every call on to another that the test keeps, so that the test can look
+// at it (or arm its faults) while a drive owns this one.
+class SharedBlockDevice : public BlockDevice {
+ public:
+  explicit SharedBlockDevice(BlockDevice& shared) : shared_(shared) {}
+  std::uint64_t Size() const override { return shared_.Size(); }
+  HostStatus ReadAt(std::uint64_t offset, std::span<char> bytes) override {
+    return shared_.ReadAt(offset, bytes);
+  }
+  HostStatus WriteAt(std::uint64_t offset, std::string_view bytes) override {
+    return shared_.WriteAt(offset, bytes);
+  }
+  HostStatus Flush() override { return shared_.Flush(); }
+
+ private:
+  BlockDevice& shared_;
+};
+
 }  // namespace deadkeys

@@ -26,9 +26,13 @@ int RunFixture::Run(const std::string& keys) {
 }
 
 int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
+  FileServices files(host, drive.root().string());
+  return RunOn(files, keys);
+}
+
+int RunFixture::RunOn(FileServices& files, const std::string& keys) {
   FakeKeyboard keyboard(keys, keyboard_failure);
   Console console(display, keyboard, timer);
-  FileServices files(host, drive.root().string());
   timer.on_wait = [this] {
     rows_during_pause = display.Rows();
     palette_during_pause = display.shown.Registers();

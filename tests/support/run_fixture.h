@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "run/run_ending.h"
+#include "services/files/files.h"
 #include "services/host/host_files.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
@@ -29,6 +30,8 @@ class RunFixture : public ::testing::Test {
   int Run(const std::string& keys);
   // The same through another host file layer (such as one that injects faults).
   int RunWith(HostFiles& host, const std::string& keys);
+  // The same on the file services given (drive C in an image, say).
+  int RunOn(FileServices& files, const std::string& keys);
 
   // The rows of the last screen shown, 1 to 24, as UTF-8.
   std::vector<std::string> Rows() const { return display.Rows(); }

@@ -2,16 +2,41 @@
 // the old file is whole; from then on, the new one is. A crash between two steps leaves at
 // worst clusters that no entry names, which a disk check reclaims.
 #include <algorithm>
-#include <limits>
 
 #include "services/fat/fat_volume.h"
 #include "services/text/error.h"
 
 namespace deadkeys {
 
+std::uint32_t FatVolume::ClustersFor(std::uint64_t bytes) const {
+  std::uint32_t cluster_bytes = geometry_.ClusterBytes();
+  return static_cast<std::uint32_t>((bytes + cluster_bytes - 1) / cluster_bytes);
+}
+
+FatStatus FatVolume::WriteChain(std::string_view bytes, const std::vector<std::uint32_t>& chain) {
+  std::uint32_t cluster_bytes = geometry_.ClusterBytes();
+  // Runs of neighbouring clusters in one write each, the last sector filled up with zeros.
+  for (std::size_t run = 0; run < chain.size();) {
+    std::size_t end = run + 1;
+    while (end < chain.size() && chain[end] == chain[end - 1] + 1) ++end;
+    std::string_view part =
+        bytes.substr(run * std::size_t{cluster_bytes}, (end - run) * std::size_t{cluster_bytes});
+    std::string padded(part);
+    padded.resize((padded.size() + kSectorSize - 1) / kSectorSize * kSectorSize, '\0');
+    if (FatStatus written = io_.Write(geometry_.ClusterOffset(chain[run]), padded); !written.ok()) {
+      return written;
+    }
+    run = end;
+  }
+  if (FatStatus flushed = io_.Flush(); !flushed.ok()) return flushed;
+  if (FatStatus linked = table_.Link(chain); !linked.ok()) return linked;
+  return table_.WriteBack();
+}
+
 FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTimestamp when,
-                             FatFile* replaced) {
-  if (bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
+                             FatFile* replaced, bool* committed) {
+  if (committed != nullptr) *committed = false;
+  if (bytes.size() > kLargestFile) {
     return FatFailure(kDiskFull, "a FAT file holds less than 4 GB");
   }
   // The file must still be the one that was read: its entry as it was, and sound.
@@ -47,9 +72,7 @@ FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTim
   }
 
   std::uint32_t size = static_cast<std::uint32_t>(bytes.size());
-  std::uint32_t cluster_bytes = geometry_.ClusterBytes();
-  std::uint32_t needed =
-      static_cast<std::uint32_t>((std::uint64_t{size} + cluster_bytes - 1) / cluster_bytes);
+  std::uint32_t needed = ClustersFor(size);
   std::vector<std::uint32_t> new_chain;
   if (FatStatus free = table_.FindFree(needed, AllocationHint(), &new_chain); !free.ok()) {
     free.reason = "no room for the new " + file.path + " beside the old one: " + free.reason;
@@ -64,25 +87,8 @@ FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTim
     if (FatStatus begun = BeginAllocation(); !begun.ok()) return failed(begun);
   }
 
-  // 1. The bytes, into the free clusters; runs of neighbouring clusters in one write each, the
-  //    last sector filled up with zeros.
-  for (std::size_t run = 0; run < new_chain.size();) {
-    std::size_t end = run + 1;
-    while (end < new_chain.size() && new_chain[end] == new_chain[end - 1] + 1) ++end;
-    std::string_view part =
-        bytes.substr(run * std::size_t{cluster_bytes}, (end - run) * std::size_t{cluster_bytes});
-    std::string padded(part);
-    padded.resize((padded.size() + kSectorSize - 1) / kSectorSize * kSectorSize, '\0');
-    if (FatStatus written = io_.Write(geometry_.ClusterOffset(new_chain[run]), padded);
-        !written.ok()) {
-      return failed(written);
-    }
-    run = end;
-  }
-  if (FatStatus flushed = io_.Flush(); !flushed.ok()) return failed(flushed);
-  // 2. The new chain, into every FAT.
-  if (FatStatus linked = table_.Link(new_chain); !linked.ok()) return failed(linked);
-  if (FatStatus written = table_.WriteBack(); !written.ok()) return failed(written);
+  // 1. and 2. The bytes, into the free clusters, then the new chain into every FAT.
+  if (FatStatus written = WriteChain(bytes, new_chain); !written.ok()) return failed(written);
   // 3. The entry, pointed at the new chain in one sector write.
   std::uint32_t first = new_chain.empty() ? 0 : new_chain.front();
   SetEntryContents(sector.data() + (file.entry_offset - sector_start), geometry_.type, first, size,
@@ -92,6 +98,11 @@ FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTim
     return failed(written);
   }
   if (FatStatus flushed = io_.Flush(); !flushed.ok()) return failed(flushed);
+  if (committed != nullptr) *committed = true;
+  FatFile result = FileOfEntry(sector.data() + (file.entry_offset - sector_start), geometry_.type);
+  result.entry_offset = file.entry_offset;
+  result.path = file.path;
+  *replaced = result;
   // 4. The old chain, freed.
   for (std::uint32_t cluster : old_chain) {
     if (FatStatus freed = table_.Set(cluster, 0); !freed.ok()) return failed(freed);
@@ -101,11 +112,6 @@ FatStatus FatVolume::Replace(const FatFile& file, std::string_view bytes, DosTim
   if (allocating) {
     if (FatStatus ended = EndAllocation(change); !ended.ok()) return failed(ended);
   }
-
-  FatFile result = FileOfEntry(sector.data() + (file.entry_offset - sector_start), geometry_.type);
-  result.entry_offset = file.entry_offset;
-  result.path = file.path;
-  *replaced = result;
   return FatOk();
 }
 

@@ -22,6 +22,9 @@ namespace deadkeys {
 
 enum class FatAccess { kRead, kReadWrite };
 
+// A FAT file's size is a 32-bit field.
+inline constexpr std::uint64_t kLargestFile = 0xFFFFFFFF;
+
 // Paths are DOS paths inside the volume, without a drive: "\WINDOWS\SYSTEM\KBDSP.KBD" (the
 // leading backslash may be left out, a slash does for a backslash). Each component is matched
 // against the 8.3 names whatever the case of its letters; long names are never looked at.
@@ -52,13 +55,21 @@ class FatVolume {
   // a name that cannot be 8.3 64. A file that exists already is given back as it is; a folder
   // there is 75.
   FatStatus CreateEmpty(std::string_view path, DosTimestamp when, FatFile* file);
+  // A new file holding bytes, made as CreateEmpty makes one; 58 when the name is taken. The
+  // bytes and their chain are written (and flushed) before the entry that names them, so a
+  // crash leaves no file or the whole one. committed, when given, says whether the entry was
+  // written: a failure after it (the free count) leaves the file in place.
+  FatStatus CreateFile(std::string_view path, std::string_view bytes, DosTimestamp when,
+                       FatFile* file, bool* committed = nullptr);
   // Replaces the file's contents, which must still be those it had when it was opened (51
   // otherwise): the bytes go into free clusters, the new chain into every FAT, then the entry
   // is pointed at it in one sector write, and the old chain is freed; each step is flushed
   // before the next. Nothing is written when the new bytes do not fit beside the old (61).
-  // On success replaced is the file as it now is.
+  // Once the entry is written, replaced is the file as it now is and committed (when given)
+  // true: a failure after that (freeing the old chain) leaves the new file in place and at worst
+  // clusters that no file holds.
   FatStatus Replace(const FatFile& file, std::string_view bytes, DosTimestamp when,
-                    FatFile* replaced);
+                    FatFile* replaced, bool* committed = nullptr);
 
  private:
   FatVolume(BlockDevice& device, const DiskImage& image, const FatGeometry& geometry);
@@ -72,6 +83,10 @@ class FatVolume {
   // A file's clusters, checked against its size.
   FatStatus FileChain(const FatFile& file, std::vector<std::uint32_t>* chain);
   FatStatus GrowFolder(Folder* folder);
+  std::uint32_t ClustersFor(std::uint64_t bytes) const;
+  // The bytes into the clusters of chain (flushed), then the chain into every FAT (flushed):
+  // until an entry names it, a crash leaves at worst clusters that no file holds.
+  FatStatus WriteChain(std::string_view bytes, const std::vector<std::uint32_t>& chain);
   // Writes bytes over part of one sector: the sector is read and written back whole.
   FatStatus PatchSector(std::uint64_t offset, std::string_view bytes);
 

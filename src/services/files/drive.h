@@ -12,10 +12,10 @@
 //   replacing what was read, renamed over it, the folder flushed; what is left behind is
 //   named) over the basic calls of HostFiles, which each host (and the tests' in-memory host)
 //   supplies.
-// - A disk image is one more Drive: a FAT volume has no rename, so its replace is copy on
-//   write (the new bytes into free clusters, then the chain into the FAT, then the one
-//   directory-entry write that commits, then the old chain freed), and its mark is the
-//   directory entry (start cluster, size, date and time).
+// - A disk image is one more Drive (image_drive.h): a FAT volume has no rename, so its
+//   replace is copy on write (the new bytes into free clusters, then the chain into the FAT,
+//   then the one directory-entry write that commits, then the old chain freed), and its mark
+//   is the directory entry (where it lies, start cluster, size, date and time, attributes).
 // - A history of rewrites has its place in CommitReplace, after the check that the file is
 //   still the one read and before the step that commits: a copy of the old bytes kept and
 //   flushed there is on disk before the old file can be gone.
@@ -45,16 +45,18 @@ struct FailureCause {
     kDanglingLink,  // path is a symbolic link to nothing: no file is made through it
     kLinkLoop,      // path is a symbolic link that never reaches a file
     kOwnerNotKept,  // the new file could not keep the old one's owner and group
+    kImageFault,    // a disk image tells what is wrong in it, or with reading it (target)
   };
   Kind kind = Kind::kNone;
   std::string path;    // the link, or the file
-  std::string target;  // where a dangling link leads
+  std::string target;  // where a dangling link leads; an image's own words, in English
 };
 
 struct ReplaceOutcome {
   HostStatus committed = kHostOk;  // the replace; anything else means the old file stands
   bool changed = false;            // refused: the file is no longer the one read
-  HostStatus flushed = kHostOk;    // tried only after the replace: the folder's flush
+  // Tried only after the replace: the folder's flush, or in an image the old clusters freed.
+  HostStatus flushed = kHostOk;
 };
 
 class Drive {

@@ -1,6 +1,8 @@
 // How the program's DOS paths (c:\windows\system\kbdsp.kbd) are found on a drive: drive C is
-// a folder of it (of the host, for a folder drive), and each path component is matched against
-// the entries that exist, ignoring the case of ASCII letters as DOS does.
+// a folder of it (of the host, for a folder drive; the volume's root, for an image), and each
+// path component is matched against the entries its folder lists, ignoring the case of ASCII
+// letters as DOS does. This is the one lookup of every drive: an image's folders are listed as
+// a host folder's are, their 8.3 names.
 #pragma once
 
 #include <string>
@@ -9,10 +11,6 @@
 #include "services/files/drive.h"
 
 namespace deadkeys {
-
-// What to tell a user whose drive-C folder is not the one that holds the layout's folders.
-inline constexpr std::string_view kDriveFolderHint =
-    "--drive-c names the folder that holds WINDOWS/SYSTEM";
 
 struct HostPath {
   std::string path;     // the host path of the file (for a missing file, its upper-case name)

@@ -4,10 +4,15 @@
 
 namespace deadkeys {
 
-std::string FolderNotFlushed(const std::string& host_path, HostStatus failure) {
-  return "the new file " + host_path +
-         " is in place, but its folder could not be flushed to disk (" + ErrorMeaning(failure) +
-         "): run sync, or a crash now may still undo the update";
+std::string NotSettledAfterReplace(const std::string& path, HostStatus failure, bool in_image) {
+  std::string in_place = "the new file " + path + " is in place, but ";
+  std::string why = std::string(" (") + ErrorMeaning(failure) + "): ";
+  if (in_image) {
+    return in_place + "the old one's clusters may not all be free again" + why +
+           "a disk check (fsck.fat -a, or scandisk in the emulated machine) frees them";
+  }
+  return in_place + "its folder could not be flushed to disk" + why +
+         "run sync, or a crash now may still undo the update";
 }
 
 std::string StagingFileLeft(const std::string& host_path) {
@@ -27,6 +32,8 @@ std::string CauseWording(const FailureCause& cause) {
       return "a symbolic link to " + cause.target +
              ", which does not exist; no file is created through a link: point the link at a "
              "file, or remove it";
+    case FailureCause::Kind::kImageFault:
+      return "in a disk image that says: " + cause.target;
     case FailureCause::Kind::kLinkLoop:
       return "a symbolic link in a loop: following it never reaches a file";
     case FailureCause::Kind::kOwnerNotKept:

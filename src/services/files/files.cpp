@@ -27,9 +27,10 @@ std::string UpperCase(std::string text) {
 
 }  // namespace
 
-FileServices::FileServices(Drive& drive, std::string drive_c)
+FileServices::FileServices(Drive& drive, std::string drive_c, std::string image)
     : drive_(drive), drive_c_(std::move(drive_c)) {
   facts_.drive_c = drive_c_;
+  facts_.image = std::move(image);
 }
 
 FileServices::FileServices(HostFiles& host, std::string drive_c)
@@ -100,7 +101,7 @@ Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
   facts.existed = resolved.exists;
   if (found != kHostOk) {
     facts_.missing = resolved.path;
-    RaiseError(found);
+    Fail(found);
   }
   Drive::Handle handle = -1;
   ReadMark mark;

@@ -37,6 +37,7 @@ struct FileFacts {
     bool end_of_file_mark = false;   // the reading stopped at a 0x1A byte
   };
   std::string drive_c;
+  std::string image;          // the disk image drive C is in; empty for a folder
   std::array<File, 4> files;  // by file number, 1 to 3
   int last_file = 0;          // the number the latest operation was about
   // When a lookup or an open failed: the host path of the first component that was missing,
@@ -61,8 +62,9 @@ class FileServices {
   static constexpr std::size_t kMaxLineLength = kLongestTextLine;
   static constexpr std::size_t kLinesKept = 16;  // in the facts, per file
 
-  // drive_c is the drive's folder that stands for the root of drive C.
-  FileServices(Drive& drive, std::string drive_c);
+  // drive_c is the drive's folder that stands for the root of drive C; image names the disk
+  // image that holds it, if any.
+  FileServices(Drive& drive, std::string drive_c, std::string image = {});
   // On a folder of the host.
   FileServices(HostFiles& host, std::string drive_c);
   ~FileServices();

@@ -37,6 +37,7 @@ FolderDrive::~FolderDrive() {
 }
 
 HostStatus FolderDrive::ListFolder(const std::string& folder, std::vector<std::string>* names) {
+  cause_ = {};
   return host_.ListFolder(folder, names);
 }
 
