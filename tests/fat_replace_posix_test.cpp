@@ -176,7 +176,9 @@ TEST_P(FatReplaceFaultTest, ANewFileIsNoneOrWholeWhateverCutsItShort) {
     EXPECT_EQ(BeyondLostClusters(image_->Check()), "") << what;
     EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDSP.KBD"), old_) << what;
     bool listed = image_->Dir("WINDOWS/SYSTEM").find("KBDPO    TXT") != std::string::npos;
-    if (listed) EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDPO.TXT"), new_) << what;
+    if (listed) {
+      EXPECT_EQ(image_->Get("WINDOWS/SYSTEM/KBDPO.TXT"), new_) << what;
+    }
     return listed;
   };
   bool committed = false;
