@@ -1,5 +1,6 @@
 #include "services/win32/host_files_win32.h"
 
+#include <sddl.h>
 #include <windows.h>
 #include <winioctl.h>
 
@@ -137,6 +138,70 @@ HostStatus InspectWide(const std::wstring& path, bool follow, HostEntry* entry) 
   CloseHandle(file);
   return status;
 }
+
+// The final path of an open handle, without the extended prefix where the classic form
+// names it as well.
+HostStatus FinalPathOf(HANDLE handle, std::wstring* path) {
+  DWORD length = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
+  if (length == 0) return LastError();
+  std::wstring final_path(length, L'\0');
+  length = GetFinalPathNameByHandleW(handle, final_path.data(), length, VOLUME_NAME_DOS);
+  if (length == 0 || length >= final_path.size()) return LastError();
+  final_path.resize(length);
+  if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+    final_path = L"\\\\" + final_path.substr(8);
+  } else if (final_path.starts_with(L"\\\\?\\")) {
+    final_path.erase(0, 4);
+  }
+  *path = std::move(final_path);
+  return kHostOk;
+}
+
+HostStatus FinalPathOfName(const std::wstring& name, std::wstring* path) {
+  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  HostStatus status = FinalPathOf(handle, path);
+  CloseHandle(handle);
+  return status;
+}
+
+// A security descriptor that gives the user running the program, alone, full access to a
+// new folder and to what is made in it.
+class OwnerOnlySecurity {
+ public:
+  OwnerOnlySecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    std::string buffer(size, '\0');
+    wchar_t* sid = nullptr;
+    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
+      LocalFree(sid);
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                           &descriptor_, nullptr);
+    }
+    CloseHandle(token);
+  }
+  ~OwnerOnlySecurity() {
+    if (descriptor_) LocalFree(descriptor_);
+  }
+  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
+  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
+  // None when the user could not be told: the folder is then not made.
+  SECURITY_ATTRIBUTES* Attributes() {
+    if (!descriptor_) return nullptr;
+    attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, descriptor_, FALSE};
+    return &attributes_;
+  }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  SECURITY_ATTRIBUTES attributes_{};
+};
 
 }  // namespace
 
@@ -279,6 +344,35 @@ HostStatus Win32HostFiles::OpenFolderOf(const std::string& path, Handle* folder,
 
 HostStatus Win32HostFiles::FlushFolder(Handle folder) {
   return Find(folder, true) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus Win32HostFiles::CreateFolder(Handle folder, const std::string& name) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  OwnerOnlySecurity security;
+  SECURITY_ATTRIBUTES* attributes = security.Attributes();
+  if (!attributes) return kSystemFailure;
+  return CreateDirectoryW(PathIn(folder, name).c_str(), attributes) ? kHostOk : LastError();
+}
+
+HostStatus Win32HostFiles::FullPath(const std::string& path, std::string* full) {
+  std::wstring wide = HostPath(path);
+  std::wstring final_path;
+  HostStatus status = FinalPathOfName(wide, &final_path);
+  if (status == kFileNotFound) {
+    // A missing file under its folder's final path.
+    auto separator = std::find_if(wide.rbegin(), wide.rend(), IsSeparator);
+    std::wstring folder(wide.begin(), separator.base());
+    std::wstring name(separator.base(), wide.end());
+    status = FinalPathOfName(folder.empty() ? L"." : folder, &final_path);
+    if (status == kFileNotFound) status = kPathNotFound;
+    if (status == kHostOk) {
+      if (!IsSeparator(final_path.back())) final_path += L'\\';
+      final_path += name;
+    }
+  }
+  if (status != kHostOk) return status;
+  *full = Utf8FromWide(final_path);
+  return kHostOk;
 }
 
 HostStatus Win32HostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {
