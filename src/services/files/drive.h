@@ -46,6 +46,7 @@ struct FailureCause {
     kLinkLoop,      // path is a symbolic link that never reaches a file
     kOwnerNotKept,  // the new file could not keep the old one's owner and group
     kImageFault,    // a disk image tells what is wrong in it, or with reading it (target)
+    kLinkRefused,   // path is a symbolic link where none is followed
   };
   Kind kind = Kind::kNone;
   std::string path;    // the link, or the file

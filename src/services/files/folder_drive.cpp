@@ -51,6 +51,11 @@ HostStatus FolderDrive::Locate(const std::string& path, Location* loc) {
     }
     HostEntry entry;
     HostStatus status = host_.Inspect(folder, name, &entry);
+    if (status == kHostOk && entry.kind == Kind::kLink && links_ == Links::kRefused) {
+      host_.Close(folder);
+      cause_ = {FailureCause::Kind::kLinkRefused, path, ""};
+      return kAccessDenied;
+    }
     if (status == kHostOk && entry.kind == Kind::kLink) {
       if (hop == kMaxLinkHops) {
         host_.Close(folder);
