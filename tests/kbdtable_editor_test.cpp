@@ -22,6 +22,7 @@ namespace {
 
 const std::string kLayout = "/d/WINDOWS/SYSTEM/KBDSP.KBD";
 const std::string kConfiguration = "/d/WINDOWS/SYSTEM/KBDSP.TXT";
+const std::string kHistory = "/state/deadkeys";
 
 // The rows as one text, a blank between them: a message reads the same wherever it wraps.
 std::string Joined(const std::vector<TextRow>& rows) {
@@ -76,6 +77,7 @@ class KbdtableEditorTest : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{drive_, out_, err_};
+    host.history_place = {kHistory, ""};
     host.open_editor_terminal = [this](std::string* why_not) -> std::unique_ptr<EditorTerminal> {
       if (no_terminal_) {
         *why_not = "standard input is not a terminal";
@@ -136,7 +138,10 @@ TEST_F(KbdtableEditorTest, AnEditSavedOnTheDriveIsWhatDeadkeysRebuilds) {
       PreviewRewrite(DecodeCompositionTable(layout), configuration, kKnownLayouts.front(), false);
   ASSERT_TRUE(rebuilt.accepted) << rebuilt.refusal;
   EXPECT_EQ(rebuilt.new_image.View(), layout);
-  EXPECT_EQ(out_.str(), kLayout + ": saved (31 entries, 527 bytes) with " + kConfiguration + "\n");
+  EXPECT_EQ(out_.str(), kLayout + ": updated from " + kConfiguration +
+                            " for the Spanish layout, 30 entries before and 31 after; to undo it: "
+                            "kbdtable undo " +
+                            kLayout + "\n");
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -277,8 +282,11 @@ TEST_F(KbdtableEditorTest, ALayoutAloneIsSavedAndTheConfigurationNamed) {
   ASSERT_EQ(Run({"edit", kLayout}), 0) << err_.str();
   EXPECT_EQ(Gives(File(kLayout), 1, 'a'), 'X');
   EXPECT_EQ(File(kConfiguration), configuration) << "no configuration written";
-  std::string saved = kLayout + ": saved (30 entries, 524 bytes); no configuration written (give " +
-                      kConfiguration + " after the layout, or -o, to write one)";
+  std::string saved = kLayout +
+                      ": updated from the edited table for the Spanish layout, 30 entries before "
+                      "and 30 after; to undo it: kbdtable undo " +
+                      kLayout + "; no configuration written (give " + kConfiguration +
+                      " after the layout, or -o, to write one)";
   EXPECT_TRUE(Shows(screen_.shown[2], saved)) << Joined(screen_.shown[2]);
   EXPECT_EQ(out_.str(), saved + "\n");
 
@@ -322,7 +330,8 @@ TEST_F(KbdtableEditorTest, AFailedWriteIsToldAndTheEditorStaysOpen) {
   screen_.Press(EditorKey::kSave);
   screen_.Press(EditorKey::kEscape);  // the changes are still unsaved: a question
   screen_.Type("n");
-  ASSERT_EQ(RunOnDrive(), 0);
+  // Without the history, which would refuse first (history_test.cpp).
+  ASSERT_EQ(Run({"edit", "--drive-c", "/d", "--keyboard", "1", "--no-history"}), 0);
   EXPECT_TRUE(Shows(screen_.shown[2], "Not saved: /d/WINDOWS/SYSTEM/KBDSP.TXT: cannot write"));
   EXPECT_EQ(File(kLayout), layout);
   EXPECT_EQ(err_.str().substr(0, 50), "kbdtable: /d/WINDOWS/SYSTEM/KBDSP.TXT: cannot writ");

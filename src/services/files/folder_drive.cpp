@@ -323,8 +323,6 @@ ReplaceOutcome FolderDrive::CommitReplace(Handle handle) {
     outcome.changed = status == kHostOk;
     return outcome;
   }
-  // Here, with the file known to be the one read and the new version on disk, is where a
-  // copy of the old bytes would be kept before the rename makes the new version the file.
   outcome.committed = host_.Rename(replacement.folder, replacement.staging_name, replacement.name);
   if (outcome.committed != kHostOk) {
     DropStaging(replacement);

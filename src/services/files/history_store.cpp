@@ -118,6 +118,13 @@ std::vector<std::string_view> Lines(std::string_view text) {
 
 }  // namespace
 
+HistoryFile HistoryFileOnDrive(const std::string& image, const std::string& root,
+                               const std::string& path) {
+  if (image.empty()) return HistoryFile{"", path};
+  // Below the root, so that the image named another way finds the same file in it.
+  return HistoryFile{image, path.starts_with(root) ? path.substr(root.size()) : path};
+}
+
 bool NeverCommitted(const HistoryEntry& entry, const std::string& digest_after) {
   return digest_after != entry.new_digest && digest_after == entry.old_digest;
 }

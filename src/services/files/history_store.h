@@ -33,6 +33,11 @@ struct HistoryFile {
                       // the file's path in the image
 };
 
+// A file on drive C as the history names it: of the host (image empty), or in the disk image,
+// by its path below the image's root as the drive-C lookup names it from root.
+HistoryFile HistoryFileOnDrive(const std::string& image, const std::string& root,
+                               const std::string& path);
+
 struct HistoryEntry {
   std::int64_t time = 0;   // of the rewrite, in seconds since 1970 (UTC)
   std::string program;     // that made it: "deadkeys", "kbdtable apply", ...
