@@ -95,6 +95,32 @@ TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
 }
 
 // The rest of what is missing or in the way is in the contract.
+// A folder made for its owner alone: a protected list of access rights with one entry, so
+// nothing is inherited from the folder above.
+TEST_F(Win32HostFilesTest, AFolderIsMadeForItsOwnerAlone) {
+  HostFiles::Handle folder = -1;
+  std::string name;
+  ASSERT_EQ(host.OpenFolderOf(Utf8Path(drive.root() / "history"), &folder, &name), kHostOk);
+  ASSERT_EQ(host.CreateFolder(folder, name), kHostOk);
+  EXPECT_EQ(host.Close(folder), kHostOk);
+  std::wstring path = (drive.root() / "history").wstring();
+  DWORD size = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  ASSERT_GT(size, 0u);
+  std::vector<DWORD> buffer(size / sizeof(DWORD) + 1);
+  auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
+  ASSERT_TRUE(GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor, size, &size));
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  ASSERT_TRUE(GetSecurityDescriptorControl(descriptor, &control, &revision));
+  EXPECT_NE(control & SE_DACL_PROTECTED, 0) << "nothing inherited";
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl);
+  EXPECT_EQ(acl->AceCount, 1) << "the owner's entry alone";
+}
+
 TEST_F(Win32HostFilesTest, AMissingFolderOnTheWayAndADeviceAreTheirOwnErrors) {
   Drive::Handle handle = 0;
   EXPECT_EQ(on_host.OpenRead(Utf8Path(drive.root() / "NOPE" / "KBDSP.TXT"), Drive::Reading::kFile,

@@ -338,6 +338,59 @@ TEST_F(KbdtableEditorTest, AFailedWriteIsToldAndTheEditorStaysOpen) {
   EXPECT_EQ(out_.str(), kLayout + ": left without saving the changes\n");
 }
 
+// A save takes check's verdict as apply does: what it rejects is not saved, unless --as-is.
+TEST_F(KbdtableEditorTest, ASaveOfWhatCheckRejectsWritesNothingButWithAsIs) {
+  std::string layout = File(kLayout);
+  std::string configuration = File(kConfiguration);
+  for (bool as_is : {false, true}) {
+    SCOPED_TRACE(as_is ? "--as-is" : "as checked");
+    // Acute a and e give the two bytes UTF-8 has for á.
+    screen_.Type("\u00C3");
+    screen_.Press(EditorKey::kRight);
+    screen_.Type("\u00A1");
+    screen_.Press(EditorKey::kSave);
+    screen_.Press(EditorKey::kEscape);
+    screen_.Type("n");
+    std::vector<std::string> arguments = {"edit", "--drive-c", "/d", "--keyboard", "1"};
+    if (as_is) arguments.push_back("--as-is");
+    ASSERT_EQ(Run(arguments), 0) << err_.str();
+    bool refused = false;
+    for (const std::vector<TextRow>& rows : screen_.shown) {
+      refused = refused || (Shows(rows,
+                                  "Not saved: check rejects the configuration: line 2: the line "
+                                  "looks like UTF-8 ('\u00E1' as C3 A1 at position 1)") &&
+                            Shows(rows, "; give kbdtable edit --as-is to save it so"));
+    }
+    EXPECT_EQ(refused, !as_is);
+    screen_ = testing::FakeEditorScreen();
+    if (!as_is) {
+      EXPECT_EQ(File(kLayout), layout);
+      EXPECT_EQ(File(kConfiguration), configuration);
+    } else {
+      EXPECT_EQ(Gives(File(kLayout), 1, 'a'), 0xC3);
+      EXPECT_EQ(Gives(File(kLayout), 1, 'e'), 0xA1);
+    }
+  }
+}
+
+// A history that cannot be written stops the save before either file is written.
+TEST_F(KbdtableEditorTest, AHistoryThatCannotBeWrittenStopsTheSave) {
+  std::string layout = File(kLayout);
+  std::string configuration = File(kConfiguration);
+  drive_.PutFile("/state", "in the history's way");
+  screen_.Type("X");
+  screen_.Press(EditorKey::kSave);
+  screen_.Press(EditorKey::kEscape);
+  screen_.Type("n");
+  ASSERT_EQ(RunOnDrive(), 0);
+  EXPECT_TRUE(Shows(screen_.shown[2], "Not saved: " + kLayout +
+                                          ": no rewrite: no copy of the old file could be kept: "
+                                          "cannot make the history's folder /state/deadkeys"))
+      << Joined(screen_.shown[2]);
+  EXPECT_EQ(File(kLayout), layout);
+  EXPECT_EQ(File(kConfiguration), configuration);
+}
+
 // A save replaces the layout read, or the one the last save wrote, and nothing else: another
 // program's change meanwhile is never undone.
 TEST_F(KbdtableEditorTest, ASaveReplacesOnlyTheLayoutItReadOrLastWrote) {

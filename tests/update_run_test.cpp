@@ -766,7 +766,8 @@ namespace {
 TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne) {
   const std::string old = MakeLayout(435);
   const std::string updated = ExpectedCommonUpdate(old, 435, 1);
-  const std::string layout_path = (drive.root() / kSpanishLayout).string();
+  const std::string layout_path =
+      drive.root().string() + "/" + kSpanishLayout;  // as the run names it
   int calls_of_a_good_run = 0;
   int commit_call = 0;  // the call that put the new layout in place
   auto lay_out = [&] {

@@ -32,7 +32,7 @@ class TempHistory {
                                     const std::string& new_bytes, const std::string& file_now,
                                     bool copy_optional = false) const;
   // The state folder itself, for a test that puts something in the history's way.
-  const TempDrive& state() const { return state_; }
+  TempDrive& state() { return state_; }
 
  private:
   TempDrive state_;

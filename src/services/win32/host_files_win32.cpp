@@ -1,11 +1,11 @@
 #include "services/win32/host_files_win32.h"
 
-#include <sddl.h>
 #include <windows.h>
 #include <winioctl.h>
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "services/host/read_only_wording.h"
 #include "services/text/error.h"
@@ -167,7 +167,7 @@ HostStatus FinalPathOfName(const std::wstring& name, std::wstring* path) {
 }
 
 // A security descriptor that gives the user running the program, alone, full access to a
-// new folder and to what is made in it.
+// new folder and to what is made in it: a protected list of one entry, inherited by both.
 class OwnerOnlySecurity {
  public:
   OwnerOnlySecurity() {
@@ -175,32 +175,35 @@ class OwnerOnlySecurity {
     if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
-    std::string buffer(size, '\0');
-    wchar_t* sid = nullptr;
-    if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
-        ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
-      std::wstring sddl = L"D:P(A;OICI;FA;;;" + std::wstring(sid) + L")";
-      LocalFree(sid);
-      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                           &descriptor_, nullptr);
-    }
+    // In DWORDs, for the alignment the token's data and the list need.
+    user_.resize(size / sizeof(DWORD) + 1);
+    bool told = size != 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
     CloseHandle(token);
+    if (!told) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+    acl_.resize(acl_size / sizeof(DWORD) + 1);
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    ready_ = InitializeAcl(acl, acl_size, ACL_REVISION) &&
+             AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                   FILE_ALL_ACCESS, sid) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
   }
-  ~OwnerOnlySecurity() {
-    if (descriptor_) LocalFree(descriptor_);
-  }
-  OwnerOnlySecurity(const OwnerOnlySecurity&) = delete;
-  OwnerOnlySecurity& operator=(const OwnerOnlySecurity&) = delete;
   // None when the user could not be told: the folder is then not made.
   SECURITY_ATTRIBUTES* Attributes() {
-    if (!descriptor_) return nullptr;
-    attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, descriptor_, FALSE};
+    if (!ready_) return nullptr;
+    attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, &descriptor_, FALSE};
     return &attributes_;
   }
 
  private:
-  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+  std::vector<DWORD> user_;
+  std::vector<DWORD> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
   SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
 };
 
 }  // namespace
