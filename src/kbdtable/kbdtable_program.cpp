@@ -771,83 +771,89 @@ class Kbdtable {
 
   // The rewrites the history keeps of a layout file, newest first, and what each left in it.
   int History() {
-    std::optional<std::string> path = LayoutPath(0);
-    if (!path) return kExitFailed;
-    ReadMark read;
-    std::string bytes;
-    std::vector<HistoryEntry> entries;
-    HistoryStore* store = HistoryOf(*path, &read, &bytes, &entries);
-    if (!store) return kExitFailed;
-    host_.out << ListHistory(*path, store->folder(), entries, Sha256Hex(bytes));
+    std::optional<FileHistory> file = HistoryOfLayout();
+    if (!file) return kExitFailed;
+    host_.out << ListHistory(file->path, file->store->folder(), file->entries,
+                             Sha256Hex(file->bytes));
     return kExitDone;
   }
 
   // Puts back the bytes the last rewrite replaced, through the same safe write and with a copy
   // kept as for any rewrite, only when the file still holds what that rewrite wrote.
   int Undo() {
-    std::optional<std::string> path = LayoutPath(0);
-    if (!path) return kExitFailed;
-    ReadMark read;
-    std::string bytes;
-    std::vector<HistoryEntry> entries;
-    HistoryStore* store = HistoryOf(*path, &read, &bytes, &entries);
-    if (!store) return kExitFailed;
-    std::string digest = Sha256Hex(bytes);
-    std::optional<std::size_t> last = EntryToUndo(entries, digest);
+    std::optional<FileHistory> file = HistoryOfLayout();
+    if (!file) return kExitFailed;
+    const std::string& path = file->path;
+    std::string digest = Sha256Hex(file->bytes);
+    std::optional<std::size_t> last = EntryToUndo(file->entries, digest);
     if (!last) {
-      Error(*path, "nothing to undo: the history (" + store->folder() + ") keeps no rewrite of it");
+      Error(path,
+            "nothing to undo: the history (" + file->store->folder() + ") keeps no rewrite of it");
       return kExitFailed;
     }
-    const HistoryEntry& entry = entries[*last];
-    CompositionTable now = DecodeCompositionTable(bytes);
+    const HistoryEntry& entry = file->entries[*last];
+    CompositionTable now = DecodeCompositionTable(file->bytes);
     if (digest != entry.new_digest && !options_.force) {
-      Error(*path, "no undo: another program has changed the file since " + RewriteNamed(entry) +
-                       ": it holds other bytes than that rewrite wrote (now " +
-                       std::to_string(bytes.size()) + " bytes, " + std::to_string(now.entry_count) +
-                       " entries; the rewrite left " + std::to_string(entry.entries_after) +
-                       "); give --force to put back the bytes from before it all the same");
+      Error(path, "no undo: another program has changed the file since " + RewriteNamed(entry) +
+                      ": it holds other bytes than that rewrite wrote (now " +
+                      std::to_string(file->bytes.size()) + " bytes, " +
+                      std::to_string(now.entry_count) + " entries; the rewrite left " +
+                      std::to_string(entry.entries_after) +
+                      "); give --force to put back the bytes from before it all the same");
       return kExitFailed;
     }
     std::string old;
-    if (std::optional<std::string> problem = store->OldBytes(entry, &old)) {
-      Error(*path, "no undo: " + *problem);
+    if (std::optional<std::string> problem = file->store->OldBytes(entry, &old)) {
+      Error(path, "no undo: " + *problem);
       return kExitFailed;
     }
     int after = DecodeCompositionTable(old).entry_count;
     KeptCopy copy;
     if (std::optional<std::string> refusal =
-            KeepOld(*path, bytes, old, now.entry_count, after, &copy)) {
+            KeepOld(path, file->bytes, old, now.entry_count, after, &copy)) {
       host_.err << "kbdtable: " << *refusal << "\n";
       return kExitFailed;
     }
     std::string undo;
-    if (!Told(WriteLayout(*path, old, read, copy, &undo))) return kExitFailed;
-    host_.out << *path << ": put back the bytes from before " << RewriteNamed(entry) << ", "
+    if (!Told(WriteLayout(path, old, file->read, copy, &undo))) return kExitFailed;
+    host_.out << path << ": put back the bytes from before " << RewriteNamed(entry) << ", "
               << RewriteCounts(now.entry_count, after, undo) << "\n";
     return kExitDone;
   }
 
-  // The store and the file's entries in it, oldest first, with the file's bytes and which file
-  // was read; none, with the reason told, when the history or the file cannot be read.
-  HistoryStore* HistoryOf(const std::string& path, ReadMark* read, std::string* bytes,
-                          std::vector<HistoryEntry>* entries) {
-    HistoryStore* store = Store();
-    if (!store) {
-      Error(path, "no history: it has no place: " + host_.history_place.problem);
-      return nullptr;
+  // A layout file as history and undo see it: its bytes, which file was read, and its entries
+  // in the store, oldest first.
+  struct FileHistory {
+    std::string path;
+    ReadMark read;
+    std::string bytes;
+    HistoryStore* store = nullptr;
+    std::vector<HistoryEntry> entries;
+  };
+
+  // The layout the command names; none, with the reason told, when it or its history cannot be
+  // read.
+  std::optional<FileHistory> HistoryOfLayout() {
+    std::optional<std::string> path = LayoutPath(0);
+    if (!path) return std::nullopt;
+    FileHistory file{*path, {}, {}, Store(), {}};
+    if (!file.store) {
+      Error(file.path, "no history: it has no place: " + host_.history_place.problem);
+      return std::nullopt;
     }
-    std::optional<CompositionTable> table = ReadLayout(path, read, bytes);
-    if (!table) return nullptr;
+    std::optional<CompositionTable> table = ReadLayout(file.path, &file.read, &file.bytes);
+    if (!table) return std::nullopt;
     if (table->file_size > ByteString::kMaxLength) {
-      Error(path, "not a layout file that a rewrite writes: it is longer than " +
-                      std::to_string(ByteString::kMaxLength) + " bytes");
-      return nullptr;
+      Error(file.path, "not a layout file that a rewrite writes: it is longer than " +
+                           std::to_string(ByteString::kMaxLength) + " bytes");
+      return std::nullopt;
     }
-    if (std::optional<std::string> problem = store->Entries(InHistory(path), entries)) {
-      Error(path, "cannot read its history: " + *problem);
-      return nullptr;
+    if (std::optional<std::string> problem =
+            file.store->Entries(InHistory(file.path), &file.entries)) {
+      Error(file.path, "cannot read its history: " + *problem);
+      return std::nullopt;
     }
-    return store;
+    return file;
   }
 
   // What the user should know before the first key: a save that would be refused, a table
