@@ -218,6 +218,31 @@ TEST_F(HistoryStoreTest, AFailureAtAnyHostCallKeepsTheWholeEntryOrNothing) {
   }
 }
 
+// Two runs that write one file's history at once: the one that finds the history changed
+// since it read it keeps nothing, and the other's entry stands.
+TEST_F(HistoryStoreTest, AHistoryChangedMeanwhileIsNotOverwritten) {
+  ASSERT_EQ(Keep(kLayout, EntryFor("a", "b", 1), "a"), std::nullopt);
+  FaultyHostFiles racing(host_);
+  const std::string index = kFolder + "/" + Sha256Hex("\n" + kLayout) + ".history";
+  std::string theirs;
+  racing.after_call = [&](int call) {
+    // Once this run has read the history, another one adds its entry.
+    if (!theirs.empty() || racing.Log()[call - 1].what != HostCall::kCreateStaging) return;
+    theirs = *host_.FileBytes(index) + "2 " + Sha256Hex("b") + " " + Sha256Hex("c") +
+             " 1 2 kbdtable apply\n";
+    host_.RewriteInPlace(index, theirs);
+  };
+  HistoryStore store(racing, kFolder);
+  KeptEntry kept;
+  std::optional<std::string> reason =
+      store.Keep(HistoryFile{"", kLayout}, EntryFor("b", "d", 3), "b", &kept);
+  ASSERT_TRUE(reason.has_value());
+  EXPECT_NE(reason->find("another program changed it meanwhile"), std::string::npos) << *reason;
+  EXPECT_EQ(host_.FileBytes(index), theirs);
+  EXPECT_TRUE(host_.HasFile(kFolder + "/" + Sha256Hex("b") + ".old"))
+      << "their entry names the same old bytes";
+}
+
 TEST_F(HistoryStoreTest, ADamagedCopyIsNoCopy) {
   ASSERT_EQ(Keep(kLayout, EntryFor("old", "new"), "old"), std::nullopt);
   host_.RewriteInPlace(kFolder + "/" + Sha256Hex("old") + ".old", "olD");

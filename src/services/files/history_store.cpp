@@ -224,9 +224,9 @@ std::optional<std::string> HistoryStore::IndexOf(const HistoryFile& file, std::s
   return std::nullopt;
 }
 
-HostStatus HistoryStore::ReadFile(const std::string& name, std::string* bytes) {
+HostStatus HistoryStore::ReadFile(const std::string& name, std::string* bytes, ReadMark* mark) {
   Drive::Handle handle = -1;
-  if (HostStatus status = drive_.OpenRead(PathOf(name), Drive::Reading::kFile, &handle, nullptr);
+  if (HostStatus status = drive_.OpenRead(PathOf(name), Drive::Reading::kFile, &handle, mark);
       status != kHostOk) {
     return status;
   }
@@ -243,8 +243,8 @@ HostStatus HistoryStore::ReadFile(const std::string& name, std::string* bytes) {
 
 std::optional<std::string> HistoryStore::ReadIndex(const std::string& name, Index* index) {
   std::string text;
-  HostStatus status = ReadFile(name, &text);
   *index = Index{};
+  HostStatus status = ReadFile(name, &text, &index->read);
   if (status == kFileNotFound && drive_.LastFailureCause().kind == FailureCause::Kind::kNone) {
     return std::nullopt;
   }
@@ -271,10 +271,11 @@ std::optional<std::string> HistoryStore::ReadIndex(const std::string& name, Inde
   return std::nullopt;
 }
 
-std::optional<std::string> HistoryStore::WriteFile(const std::string& name,
-                                                   std::string_view bytes) {
+std::optional<std::string> HistoryStore::WriteFile(const std::string& name, std::string_view bytes,
+                                                   const ReadMark* read, bool* placed) {
+  if (placed) *placed = false;
   Drive::Handle handle = -1;
-  HostStatus status = drive_.BeginReplace(PathOf(name), nullptr, &handle);
+  HostStatus status = drive_.BeginReplace(PathOf(name), read, &handle);
   if (status != kHostOk) return Failure(name, status);
   status = drive_.Write(handle, bytes);
   if (status != kHostOk) {
@@ -287,6 +288,7 @@ std::optional<std::string> HistoryStore::WriteFile(const std::string& name,
   }
   // Only a flushed folder keeps the file through a crash, which is what the copy is for.
   if (outcome.committed != kHostOk) return Failure(name, outcome.committed);
+  if (placed) *placed = true;
   if (outcome.flushed != kHostOk) return Failure(name, outcome.flushed);
   return std::nullopt;
 }
@@ -341,8 +343,9 @@ std::optional<std::string> HistoryStore::Keep(const HistoryFile& file, const His
 
   std::string old_name = entry.old_digest + std::string(kOldSuffix);
   if (!Exists(old_name)) {
-    if (std::optional<std::string> problem = WriteFile(old_name, old_bytes)) {
-      Remove(old_name);
+    bool placed = false;
+    if (std::optional<std::string> problem = WriteFile(old_name, old_bytes, nullptr, &placed)) {
+      if (placed) Remove(old_name);
       return problem;
     }
     kept->old_file = old_name;
@@ -356,14 +359,19 @@ std::optional<std::string> HistoryStore::Keep(const HistoryFile& file, const His
     }
     index.lines.erase(index.lines.begin());
   }
-  if (std::optional<std::string> problem = WriteFile(kept->index, Text(header, index.lines))) {
-    // Put back what was there, so that no entry stands for a rewrite that does not happen.
-    if (kept->made_index) {
+  const ReadMark* read = index.existed ? &index.read : nullptr;
+  bool placed = false;
+  if (std::optional<std::string> problem =
+          WriteFile(kept->index, Text(header, index.lines), read, &placed)) {
+    // What went in is taken back, so that no entry stands for a rewrite that does not happen;
+    // what did not go in was never this run's to touch.
+    if (placed && kept->made_index) {
       Remove(kept->index);
-    } else {
+    } else if (placed) {
       WriteFile(kept->index, Text(header, before));
     }
-    if (!kept->old_file.empty()) Remove(kept->old_file);
+    // Another run's entry may name the same bytes, which it found kept.
+    if (!kept->old_file.empty() && !Named(entry.old_digest)) Remove(kept->old_file);
     return problem;
   }
   for (const std::string& digest : dropped) {
@@ -383,7 +391,7 @@ void HistoryStore::Withdraw(const KeptEntry& kept) {
   if (index.lines.empty() && kept.made_index) {
     Remove(kept.index);
   } else {
-    WriteFile(kept.index, Text(index.header, index.lines));
+    WriteFile(kept.index, Text(index.header, index.lines), &index.read);
   }
   if (!kept.old_file.empty() && entry && !Named(entry->old_digest)) Remove(kept.old_file);
 }

@@ -87,6 +87,7 @@ class HistoryStore {
  private:
   struct Index {
     bool existed = false;
+    ReadMark read;                   // which file was read, when one was
     std::string header;              // the lines that name the file
     std::vector<std::string> lines;  // the entries, oldest first
   };
@@ -99,9 +100,13 @@ class HistoryStore {
   std::optional<std::string> IndexOf(const HistoryFile& file, std::string* name,
                                      std::string* header);
   // 53 when there is no such file.
-  HostStatus ReadFile(const std::string& name, std::string* bytes);
+  HostStatus ReadFile(const std::string& name, std::string* bytes, ReadMark* mark = nullptr);
   std::optional<std::string> ReadIndex(const std::string& name, Index* index);
-  std::optional<std::string> WriteFile(const std::string& name, std::string_view bytes);
+  // With read, only that file is replaced, and only if unchanged: two runs that write the same
+  // history at once lose no entry, as the second is refused. placed tells whether the new
+  // version went in, also when what came after it (the folder's flush) failed.
+  std::optional<std::string> WriteFile(const std::string& name, std::string_view bytes,
+                                       const ReadMark* read = nullptr, bool* placed = nullptr);
   HostStatus Remove(const std::string& name);
   bool Exists(const std::string& name);
   // Whether any history in the store names these old bytes.
