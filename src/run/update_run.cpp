@@ -84,8 +84,8 @@ KeptCopy KeepOldLayout(RunContext& run, const std::string& old_bytes, const Rewr
   if (!run.history) return KeptCopy();
   const FileFacts& facts = run.files.facts();
   KeptCopy copy = run.history->Keep(
-      {HistoryFileOnDrive(facts.image, facts.drive_c, facts.files[kLayoutIn].host_path),
-       old_bytes, plan.new_image.View(), plan.entries_before, plan.entries});
+      {HistoryFileOnDrive(facts.image, facts.drive_c, facts.files[kLayoutIn].host_path), old_bytes,
+       plan.new_image.View(), plan.entries_before, plan.entries});
   run.ending.copy_kept = !copy.failure();
   run.ending.copy_not_kept = copy.failure().value_or("");
   return copy;
