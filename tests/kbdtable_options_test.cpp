@@ -270,6 +270,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "help: --codepage is an option of show, export, check, card, encode, apply, "
                   "how-to-type and edit only"},
         WrongLine{{"check", "-", "-"}, "check: standard input (-) can be read only once"},
+        WrongLine{{"undo", "-"},
+                  "undo: the history is of a layout file where it is, so it cannot be standard "
+                  "input (-)"},
+        WrongLine{{"history", "-"},
+                  "history: the history is of a layout file where it is, so it cannot be "
+                  "standard input (-)"},
+        WrongLine{{"undo", "a.kbd", "--keyboard", "1"},
+                  "undo: --keyboard picks the layout under --drive-c; a layout file named is "
+                  "read as it is, so leave --keyboard out"},
+        WrongLine{{"undo"},
+                  "undo: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
+        WrongLine{{"history", "a.kbd", "--force"}, "history: --force is an option of undo only"},
         WrongLine{{"apply", "a.txt", "-", "--keyboard", "1"},
                   "apply: the layout file is rewritten where it is, so it cannot be standard "
                   "input (-) unless with --dry-run"},

@@ -491,6 +491,13 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
   if (command->command == kEdit) {
     if (std::optional<std::string> problem = EditProblem(options)) return Wrong(*problem);
   }
+  // A history is of a file, and an undo rewrites it where it is.
+  if ((command->command == kHistory || command->command == kUndo) && !options.files.empty() &&
+      options.files[0] == kStandardStream) {
+    return Wrong(name +
+                 ": the history is of a layout file where it is, so it cannot be standard "
+                 "input (-)");
+  }
   if (command->command == kApply && !options.drive_c) {
     const std::string& layout = options.files[1];
     if (layout == kStandardStream && !options.dry_run) {
