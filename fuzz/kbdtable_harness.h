@@ -79,6 +79,7 @@ inline KbdtableRun RunKbdtableOn(MemoryHostFiles& drive,
   std::ostream out(&out_sink);
   std::ostream err(&err_sink);
   KbdtableHost host{drive, out, err};
+  host.history_place = {"/state/deadkeys", ""};
   run.status = RunKbdtable(arguments, host);
   run.out_bytes = out_sink.Count();
   return run;

@@ -1,5 +1,6 @@
 // deadkeys: reads the host options, then runs the program on the terminal and the host's
 // files, with drive C standing for a host folder or the FAT volume of a disk image file.
+#include <chrono>
 #include <cstdio>
 #include <exception>
 #include <iostream>
@@ -15,6 +16,8 @@
 #include "services/console/console.h"
 #include "services/files/drive_c.h"
 #include "services/files/files.h"
+#include "services/files/history_place.h"
+#include "services/files/history_store.h"
 #include "services/host/block_device.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
@@ -116,6 +119,14 @@ int main(int argc, char** argv) {
   if (!options) return deadkeys::kExitBadOptions;
   if (options->help) return Printed(kHelp);
   if (options->version) return Printed("deadkeys " DEADKEYS_VERSION "\n");
+  // The history of rewrites, in the user's own folder outside the drive.
+  deadkeys::HistoryPlace place = deadkeys::HostHistoryPlace(*deadkeys::MakeEnvironment());
+  std::optional<deadkeys::HistoryStore> store;
+  if (!place.folder.empty()) store.emplace(*host_files, place.folder);
+  deadkeys::LayoutHistory history(store ? &*store : nullptr, place.problem, "deadkeys",
+                                  std::chrono::duration_cast<std::chrono::seconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count());
   std::unique_ptr<deadkeys::ConsoleSession> host = deadkeys::MakeConsoleSession();
   try {
     deadkeys::RunEnding ending;
@@ -125,7 +136,7 @@ int main(int argc, char** argv) {
       deadkeys::Console console(parts.display, parts.keyboard, parts.timer);
       const deadkeys::DriveC& drive_c = options->drive_c;
       deadkeys::FileServices files(*drive_c.drive, drive_c.root, drive_c.image);
-      status = deadkeys::RunProgram(console, files, &ending);
+      status = deadkeys::RunProgram(console, files, &ending, &history);
     }
     // Said once the terminal is back, so that it stays readable.
     host.reset();

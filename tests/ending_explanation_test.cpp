@@ -38,6 +38,7 @@ TEST_F(EndingExplanationTest, HostFailuresAreNamedWithTheFileTheyConcern) {
   };
   std::unique_ptr<HostFiles> host = MakeHostFiles();
   HostFiles& real = *host;
+  keep_history = false;  // its own failures are told apart (history_test.cpp)
   for (const Fault& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(drive.root() / "WINDOWS");
@@ -104,13 +105,17 @@ TEST_F(EndingExplanationTest, AReplyThatCannotBeReadIsAnErrorNotAReply) {
 const std::string kUpdated =
     "deadkeys: {C}/WINDOWS/SYSTEM/KBDSP.KBD: updated from {C}/WINDOWS/SYSTEM/KBDSP.TXT for the "
     "Spanish layout, ";
+const std::string kUndo = "kbdtable undo {C}/WINDOWS/SYSTEM/KBDSP.KBD";
+const std::string kUndoClause = "; to undo it: " + kUndo;
+const std::string kUndoRemedy = "; or put the old table back with " + kUndo;
 
 TEST_F(EndingExplanationTest, ACompletedUpdateSaysWhatItWroteAndNothingElse) {
   drive.Put(kSpanishLayout, MakeLayout(435));
   drive.Put(kSpanishConfig, CommonConfig());
   EXPECT_EQ(Run("1\r"), 0);
   EXPECT_TRUE(LastingRows().empty());
-  EXPECT_EQ(ExplainEnding(ending), WithDrive({kUpdated + "4 entries before and 27 after"}));
+  EXPECT_EQ(ExplainEnding(ending),
+            WithDrive({kUpdated + "4 entries before and 27 after" + kUndoClause}));
 
   drive.Put(kPortugueseLayout, MakeLayout(436));
   drive.Put(kPortugueseConfig, CommonConfig());
@@ -118,7 +123,7 @@ TEST_F(EndingExplanationTest, ACompletedUpdateSaysWhatItWroteAndNothingElse) {
   EXPECT_EQ(ExplainEnding(ending),
             WithDrive({"deadkeys: {C}/WINDOWS/SYSTEM/KBDPO.KBD: updated from "
                        "{C}/WINDOWS/SYSTEM/KBDPO.TXT for the Portuguese layout, 4 entries before "
-                       "and 27 after"}));
+                       "and 27 after; to undo it: kbdtable undo {C}/WINDOWS/SYSTEM/KBDPO.KBD"}));
 
   EXPECT_EQ(Run("0\r"), 0);
   EXPECT_TRUE(LastingRows().empty());
@@ -141,26 +146,27 @@ TEST_F(EndingExplanationTest, WhatCheckRejectsIsWrittenWithAWarning) {
       {"one UTF-8 letter among Windows-1252 ones",
        ConfigText({"aeiou ", "\xC3\xA1\xE9\xED\xF3\xFA\xB4", "aeiou ", "123456", "aeiou ", "123456",
                    "aeiou ", "123456", "ao ", "123"}),
-       {kUpdated + "4 entries before and 27 after", utf8_warning,
+       {kUpdated + "4 entries before and 27 after" + kUndoClause, utf8_warning,
         "hint: save the file as Windows-1252 (ANSI), the layout's 8-bit code page, not as "
-        "UTF-8"}},
+        "UTF-8" +
+            kUndoRemedy}},
       // Saved as UTF-8 whole, it is a draft that encode turns into the configuration.
       {"a UTF-8 file",
        ConfigText({"aeiou ", "\xC3\xA1\xC3\xA9\xC3\xAD\xC3\xB3\xC3\xBA\xC2\xB4", "aeiou ", "123456",
                    "aeiou ", "123456", "aeiou ", "123456", "ao ", "123"}),
-       {kUpdated + "4 entries before and 27 after", utf8_warning,
+       {kUpdated + "4 entries before and 27 after" + kUndoClause, utf8_warning,
         "hint: the file reads as a UTF-8 draft (UTF-8 letters): move it to kbdsp.utf8.txt, say, "
         "and write the configuration from it with kbdtable encode kbdsp.utf8.txt -o " +
-            config_path}},
+            config_path + kUndoRemedy}},
       // Its rest is read as the first result line, and the file's nine lines give ten.
       {"a line over the limit",
        ConfigText(
            {"a " + std::string(253, 'x') + "\xE1\xB4", " ", "`", " ", "^", " ", "\xA8", " ", "~"}),
-       {kUpdated + "4 entries before and 6 after",
+       {kUpdated + "4 entries before and 6 after" + kUndoClause,
         "deadkeys: warning: " + config_path +
             " line 1: the line has 257 bytes; a line holds at most 254 (the reader cuts it after "
             "255); the table was written from the lines as read",
-        "hint: kbdtable check " + config_path}},
+        "hint: kbdtable check " + config_path + kUndoRemedy}},
   };
   const std::string layout = MakeLayout(435);
   for (const Case& c : cases) {

@@ -408,7 +408,63 @@ TYPED_TEST_P(HostFilesContract, TheSameFileIsKnownByWhatItIsNotByItsName) {
   }
 }
 
+// A folder made in a folder held open, once; what stands at the name is never replaced.
+TYPED_TEST_P(HostFilesContract, AFolderIsMadeOnceAndNothingElseIsOverwritten) {
+  HostFiles& host = this->ground.host();
+  this->ground.Put("file", "bytes");
+  HostFiles::Handle folder = -1;
+  std::string name;
+  ASSERT_EQ(host.OpenFolderOf(this->At("made"), &folder, &name), kHostOk);
+  EXPECT_EQ(host.CreateFolder(folder, name), kHostOk);
+  EXPECT_EQ(host.CreateFolder(folder, name), kFileExists);
+  EXPECT_EQ(host.CreateFolder(folder, "file"), kFileExists);
+  if (this->ground.PutLink("link", "nowhere")) {
+    EXPECT_EQ(host.CreateFolder(folder, "link"), kFileExists) << "a link to nothing too";
+  }
+  EXPECT_EQ(host.Close(folder), kHostOk);
+  EXPECT_EQ(this->ground.Read("file"), "bytes");
+  EXPECT_TRUE(this->ground.List("made").empty());
+  // A file goes in it as in any folder.
+  this->ground.Put("made/inside", "more");
+  EXPECT_EQ(this->ground.Read("made/inside"), "more");
+}
+
+// One file has one full path, however it is named: through a link, or missing under a
+// folder that exists.
+TYPED_TEST_P(HostFilesContract, AFileHasOneFullPathHoweverItIsNamed) {
+  HostFiles& host = this->ground.host();
+  this->ground.Put(kLayout, "bytes");
+  std::string full;
+  ASSERT_EQ(host.FullPath(this->At(kLayout), &full), kHostOk);
+  std::string again;
+  EXPECT_EQ(host.FullPath(this->At(kSystem + "/../SYSTEM/KBDSP.KBD"), &again), kHostOk);
+  EXPECT_EQ(again, full);
+  if (this->ground.PutLink("LINK.KBD", this->At(kLayout))) {
+    EXPECT_EQ(host.FullPath(this->At("LINK.KBD"), &again), kHostOk);
+    EXPECT_EQ(again, full) << "links are followed";
+  }
+  ASSERT_EQ(host.FullPath(this->At(kSystem + "/MISSING.KBD"), &again), kHostOk);
+  EXPECT_EQ(again, full.substr(0, full.size() - std::string("KBDSP.KBD").size()) + "MISSING.KBD");
+  EXPECT_EQ(host.FullPath(this->At("NOFOLDER/X.KBD"), &again), kPathNotFound);
+}
+
+// A drive that follows no link refuses one at a file's name, for reading and for writing.
+TYPED_TEST_P(HostFilesContract, ADriveOfNoLinksRefusesThem) {
+  FolderDrive strict(this->ground.host(), FolderDrive::Links::kRefused);
+  this->ground.Put(kLayout, "bytes");
+  if (!this->ground.PutLink("LINK.KBD", this->At(kLayout))) GTEST_SKIP() << "no links here";
+  Drive::Handle handle = -1;
+  EXPECT_EQ(strict.OpenRead(this->At("LINK.KBD"), Drive::Reading::kFile, &handle, nullptr),
+            kAccessDenied);
+  EXPECT_EQ(strict.LastFailureCause().kind, FailureCause::Kind::kLinkRefused);
+  EXPECT_EQ(strict.BeginReplace(this->At("LINK.KBD"), nullptr, &handle), kAccessDenied);
+  EXPECT_EQ(this->ground.Read(kLayout), "bytes");
+  EXPECT_TRUE(this->ground.IsLink("LINK.KBD"));
+}
+
 REGISTER_TYPED_TEST_SUITE_P(HostFilesContract, MissingThingsAndFoldersAreTheirOwnErrors,
+                            AFolderIsMadeOnceAndNothingElseIsOverwritten,
+                            AFileHasOneFullPathHoweverItIsNamed, ADriveOfNoLinksRefusesThem,
                             TheReadOnlyMarkRefusesEveryWrite,
                             AWholeFileComesInOneReadAndItsSizeIsKnown,
                             TheOldFileStaysWholeUntilTheCommit, ARewriteOfAMissingFileCreatesIt,

@@ -95,6 +95,53 @@ TEST(Win32ErrorTest, WindowsErrorsBecomeTheProgramsNumbers) {
 }
 
 // The rest of what is missing or in the way is in the contract.
+// A folder made for its owner alone: every entry of its access list lets in this user, or the
+// system itself (which wine adds to what it reports), and none anyone else.
+TEST_F(Win32HostFilesTest, AFolderIsMadeForItsOwnerAlone) {
+  HostFiles::Handle folder = -1;
+  std::string name;
+  ASSERT_EQ(host.OpenFolderOf(Utf8Path(drive.root() / "history"), &folder, &name), kHostOk);
+  ASSERT_EQ(host.CreateFolder(folder, name), kHostOk);
+  EXPECT_EQ(host.Close(folder), kHostOk);
+  std::wstring path = (drive.root() / "history").wstring();
+  DWORD size = 0;
+  GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+  ASSERT_GT(size, 0u);
+  std::vector<DWORD> buffer(size / sizeof(DWORD) + 1);
+  auto* descriptor = reinterpret_cast<PSECURITY_DESCRIPTOR>(buffer.data());
+  ASSERT_TRUE(GetFileSecurityW(path.c_str(), DACL_SECURITY_INFORMATION, descriptor, size, &size));
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL acl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(descriptor, &present, &acl, &defaulted));
+  ASSERT_TRUE(present && acl) << "a folder without a list would let anyone in";
+
+  HANDLE token = nullptr;
+  ASSERT_TRUE(OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token));
+  DWORD user_size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &user_size);
+  std::vector<DWORD> user(user_size / sizeof(DWORD) + 1);
+  ASSERT_TRUE(GetTokenInformation(token, TokenUser, user.data(), user_size, &user_size));
+  CloseHandle(token);
+  PSID me = reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid;
+  SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+  PSID system_sid = nullptr;
+  ASSERT_TRUE(AllocateAndInitializeSid(&nt, 1, SECURITY_LOCAL_SYSTEM_RID, 0, 0, 0, 0, 0, 0, 0,
+                                       &system_sid));
+  bool mine = false;
+  for (DWORD i = 0; i < acl->AceCount; ++i) {
+    void* ace = nullptr;
+    ASSERT_TRUE(GetAce(acl, i, &ace));
+    if (static_cast<ACE_HEADER*>(ace)->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    PSID sid = &allowed->SidStart;
+    bool is_me = EqualSid(sid, me);
+    EXPECT_TRUE(is_me || EqualSid(sid, system_sid)) << "entry " << i << " lets another in";
+    mine = mine || (is_me && (allowed->Mask & FILE_ALL_ACCESS) == FILE_ALL_ACCESS);
+  }
+  FreeSid(system_sid);
+  EXPECT_TRUE(mine) << "the owner may do everything";
+}
+
 TEST_F(Win32HostFilesTest, AMissingFolderOnTheWayAndADeviceAreTheirOwnErrors) {
   Drive::Handle handle = 0;
   EXPECT_EQ(on_host.OpenRead(Utf8Path(drive.root() / "NOPE" / "KBDSP.TXT"), Drive::Reading::kFile,

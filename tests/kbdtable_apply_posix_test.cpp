@@ -24,11 +24,11 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
   std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
   ASSERT_FALSE(calls.empty()) << run.said;
 
-  bool committed = false;
+  ASSERT_NE(run.commit_call, 0);
   for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
     HostCall call = calls[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE("SIGTERM after call " + std::to_string(k) + ", " + HostCallName(call));
-    committed = committed || call == HostCall::kRename;
+    bool committed = k >= run.commit_call;
     run.LayOut();
     pid_t child = fork();
     if (child == 0) {
@@ -44,9 +44,11 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
     ASSERT_TRUE(WIFSIGNALED(status)) << "not ended by the signal, status " << status;
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(run.Layout(), committed ? run.new_layout : run.old_layout);
+    // The old bytes are on disk before the rename; an entry left beside the old file shows
+    // it never took effect.
+    EXPECT_EQ(run.Broken(), std::nullopt);
     EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
-  EXPECT_TRUE(committed) << "the good run never renamed its staging file";
 }
 
 }  // namespace

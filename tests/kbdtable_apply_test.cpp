@@ -61,9 +61,21 @@ class KbdtableApplyTest : public RunFixture {
     return {status, apply_drive_.Read(layout_file)};
   }
 
+  // Any command, on the real host with the tests' history: its status, and its output with
+  // what it said on standard error after it.
+  std::pair<int, std::string> Kbdtable(const std::vector<std::string>& arguments) {
+    std::unique_ptr<HostFiles> files = MakeHostFiles();
+    std::ostringstream out, err;
+    KbdtableHost host{*files, out, err};
+    host.history_place = history.Place();
+    int status = RunKbdtable(arguments, host);
+    return {status, out.str() + err.str()};
+  }
+
   int ApplyWith(HostFiles& files, const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     KbdtableHost host{files, out, err};
+    host.history_place = history.Place();
     int status = RunKbdtable(arguments, host);
     last_apply_err_ = err.str();
     return status;
@@ -200,14 +212,6 @@ std::string AsUtf8(const std::string& windows_1252) {
   return utf8;
 }
 
-std::pair<int, std::string> Kbdtable(const std::vector<std::string>& arguments) {
-  std::unique_ptr<HostFiles> files = MakeHostFiles();
-  std::ostringstream out, err;
-  KbdtableHost host{*files, out, err};
-  int status = RunKbdtable(arguments, host);
-  return {status, out.str() + err.str()};
-}
-
 // The sample's configuration saved as UTF-8: deadkeys writes its bytes, apply refuses them
 // unless told, and show flags the table they make; read as the draft it is, it gives the
 // sample's own table.
@@ -230,7 +234,8 @@ TEST_F(KbdtableApplyTest, AUtf8ConfigurationIsWrittenByDeadkeysAndFlaggedByShow)
                        "look like UTF-8 read as single bytes ('\xC3\xA1' as C3 A1), as a "
                        "configuration saved as UTF-8 gives them; write the table again from the "
                        "configuration saved as Windows-1252, or give apply --encoding utf-8 to "
-                       "write a UTF-8 one\n"),
+                       "write a UTF-8 one; or put the old table back with kbdtable undo " +
+                       written + "\n"),
             std::string::npos)
       << shown;
 
@@ -242,31 +247,37 @@ TEST_F(KbdtableApplyTest, AUtf8ConfigurationIsWrittenByDeadkeysAndFlaggedByShow)
   EXPECT_EQ(plain_status, 0) << plain_shown;
 }
 
-// A host call that fails: the layout is the old file and the run failed, or, when only the
-// folder's flush (or its release) after the rename failed, the whole new one is in place and
-// the run succeeded with a notice; no staging file is left.
+// A host call that fails, in the history or in the rewrite: the layout is the old file, with
+// no entry, and the run failed; or, when only the folder's flush (or its release) after the
+// rename failed, the whole new one is in place, its old bytes kept, and the run succeeded with
+// a notice. No staging file is left, beside the layout or in the history.
 TEST(KbdtableApplyFailureTest, AFailureAtAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
   std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
   ASSERT_FALSE(calls.empty()) << run.said;
   ASSERT_NE(run.new_layout, run.old_layout);
+  ASSERT_NE(run.commit_call, 0);
   for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
     HostCall call = calls[static_cast<std::size_t>(k - 1)];
     SCOPED_TRACE("call " + std::to_string(k) + ", " + HostCallName(call));
     run.LayOut();
     FaultyHostFiles failing(*real, k, kDiskFull);
     int status = run.Apply(failing);
-    std::string after = run.Layout();
-    auto failed = calls.begin() + (k - 1);
-    if (std::find(calls.begin(), failed, HostCall::kRename) != failed) {
+    // A few failures harm nothing (a look that is only an optimisation); the rest refuse.
+    if (k > run.commit_call || status == 0) {
       EXPECT_EQ(status, 0);
-      EXPECT_EQ(after, run.new_layout);
-      EXPECT_NE(run.said.find("could not be flushed"), std::string::npos) << run.said;
+      EXPECT_EQ(run.Layout(), run.new_layout);
+      if (k > run.commit_call) {
+        EXPECT_NE(run.said.find("could not be flushed"), std::string::npos) << run.said;
+      }
+      EXPECT_EQ(run.Entries().size(), 1u);
     } else {
       EXPECT_EQ(status, 1);
-      EXPECT_EQ(after, run.old_layout);
+      EXPECT_EQ(run.Layout(), run.old_layout);
+      EXPECT_TRUE(run.Entries().empty()) << "a rewrite that failed leaves no entry";
     }
+    EXPECT_EQ(run.Broken(), std::nullopt);
     EXPECT_TRUE(run.OnlyTheTwoFiles());
   }
 }

@@ -22,6 +22,7 @@ namespace {
 
 const std::string kLayout = "/d/WINDOWS/SYSTEM/KBDSP.KBD";
 const std::string kConfiguration = "/d/WINDOWS/SYSTEM/KBDSP.TXT";
+const std::string kHistory = "/state/deadkeys";
 
 // The rows as one text, a blank between them: a message reads the same wherever it wraps.
 std::string Joined(const std::vector<TextRow>& rows) {
@@ -76,6 +77,7 @@ class KbdtableEditorTest : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{drive_, out_, err_};
+    host.history_place = {kHistory, ""};
     host.open_editor_terminal = [this](std::string* why_not) -> std::unique_ptr<EditorTerminal> {
       if (no_terminal_) {
         *why_not = "standard input is not a terminal";
@@ -136,7 +138,10 @@ TEST_F(KbdtableEditorTest, AnEditSavedOnTheDriveIsWhatDeadkeysRebuilds) {
       PreviewRewrite(DecodeCompositionTable(layout), configuration, kKnownLayouts.front(), false);
   ASSERT_TRUE(rebuilt.accepted) << rebuilt.refusal;
   EXPECT_EQ(rebuilt.new_image.View(), layout);
-  EXPECT_EQ(out_.str(), kLayout + ": saved (31 entries, 527 bytes) with " + kConfiguration + "\n");
+  EXPECT_EQ(out_.str(), kLayout + ": updated from " + kConfiguration +
+                            " for the Spanish layout, 30 entries before and 31 after; to undo it: "
+                            "kbdtable undo " +
+                            kLayout + "\n");
   EXPECT_EQ(err_.str(), "");
 }
 
@@ -277,8 +282,11 @@ TEST_F(KbdtableEditorTest, ALayoutAloneIsSavedAndTheConfigurationNamed) {
   ASSERT_EQ(Run({"edit", kLayout}), 0) << err_.str();
   EXPECT_EQ(Gives(File(kLayout), 1, 'a'), 'X');
   EXPECT_EQ(File(kConfiguration), configuration) << "no configuration written";
-  std::string saved = kLayout + ": saved (30 entries, 524 bytes); no configuration written (give " +
-                      kConfiguration + " after the layout, or -o, to write one)";
+  std::string saved = kLayout +
+                      ": updated from the edited table for the Spanish layout, 30 entries before "
+                      "and 30 after; to undo it: kbdtable undo " +
+                      kLayout + "; no configuration written (give " + kConfiguration +
+                      " after the layout, or -o, to write one)";
   EXPECT_TRUE(Shows(screen_.shown[2], saved)) << Joined(screen_.shown[2]);
   EXPECT_EQ(out_.str(), saved + "\n");
 
@@ -322,11 +330,65 @@ TEST_F(KbdtableEditorTest, AFailedWriteIsToldAndTheEditorStaysOpen) {
   screen_.Press(EditorKey::kSave);
   screen_.Press(EditorKey::kEscape);  // the changes are still unsaved: a question
   screen_.Type("n");
-  ASSERT_EQ(RunOnDrive(), 0);
+  // Without the history, which would refuse first (history_test.cpp).
+  ASSERT_EQ(Run({"edit", "--drive-c", "/d", "--keyboard", "1", "--no-history"}), 0);
   EXPECT_TRUE(Shows(screen_.shown[2], "Not saved: /d/WINDOWS/SYSTEM/KBDSP.TXT: cannot write"));
   EXPECT_EQ(File(kLayout), layout);
   EXPECT_EQ(err_.str().substr(0, 50), "kbdtable: /d/WINDOWS/SYSTEM/KBDSP.TXT: cannot writ");
   EXPECT_EQ(out_.str(), kLayout + ": left without saving the changes\n");
+}
+
+// A save takes check's verdict as apply does: what it rejects is not saved, unless --as-is.
+TEST_F(KbdtableEditorTest, ASaveOfWhatCheckRejectsWritesNothingButWithAsIs) {
+  std::string layout = File(kLayout);
+  std::string configuration = File(kConfiguration);
+  for (bool as_is : {false, true}) {
+    SCOPED_TRACE(as_is ? "--as-is" : "as checked");
+    // Acute a and e give the two bytes UTF-8 has for á.
+    screen_.Type("\u00C3");
+    screen_.Press(EditorKey::kRight);
+    screen_.Type("\u00A1");
+    screen_.Press(EditorKey::kSave);
+    screen_.Press(EditorKey::kEscape);
+    screen_.Type("n");
+    std::vector<std::string> arguments = {"edit", "--drive-c", "/d", "--keyboard", "1"};
+    if (as_is) arguments.push_back("--as-is");
+    ASSERT_EQ(Run(arguments), 0) << err_.str();
+    bool refused = false;
+    for (const std::vector<TextRow>& rows : screen_.shown) {
+      refused = refused || (Shows(rows,
+                                  "Not saved: check rejects the configuration: line 2: the line "
+                                  "looks like UTF-8 ('\u00E1' as C3 A1 at position 1)") &&
+                            Shows(rows, "; give kbdtable edit --as-is to save it so"));
+    }
+    EXPECT_EQ(refused, !as_is);
+    screen_ = testing::FakeEditorScreen();
+    if (!as_is) {
+      EXPECT_EQ(File(kLayout), layout);
+      EXPECT_EQ(File(kConfiguration), configuration);
+    } else {
+      EXPECT_EQ(Gives(File(kLayout), 1, 'a'), 0xC3);
+      EXPECT_EQ(Gives(File(kLayout), 1, 'e'), 0xA1);
+    }
+  }
+}
+
+// A history that cannot be written stops the save before either file is written.
+TEST_F(KbdtableEditorTest, AHistoryThatCannotBeWrittenStopsTheSave) {
+  std::string layout = File(kLayout);
+  std::string configuration = File(kConfiguration);
+  drive_.PutFile("/state", "in the history's way");
+  screen_.Type("X");
+  screen_.Press(EditorKey::kSave);
+  screen_.Press(EditorKey::kEscape);
+  screen_.Type("n");
+  ASSERT_EQ(RunOnDrive(), 0);
+  EXPECT_TRUE(Shows(screen_.shown[2], "Not saved: " + kLayout +
+                                          ": no rewrite: no copy of the old file could be kept: "
+                                          "cannot make the history's folder /state/deadkeys"))
+      << Joined(screen_.shown[2]);
+  EXPECT_EQ(File(kLayout), layout);
+  EXPECT_EQ(File(kConfiguration), configuration);
 }
 
 // A save replaces the layout read, or the one the last save wrote, and nothing else: another

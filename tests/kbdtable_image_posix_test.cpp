@@ -51,6 +51,7 @@ class KbdtableImageTest : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{host_, out_, err_};
+    host.history_place = {"/state/deadkeys", ""};
     host.now = 1797940800;
     host.open_editor_terminal = [this](std::string*) { return screen_.Open(); };
     host.open_image = [this](const std::string& path, bool writable) {
@@ -154,10 +155,22 @@ TEST_F(KbdtableImageTest, ApplyWritesTheLayoutInTheImageAsOnTheHost) {
   EXPECT_EQ(Run({"apply", "--drive-c", kImage, "--keyboard", "1", "/d/new.txt"}), 0) << err_.str();
   EXPECT_EQ(out_.str(), kInImage +
                             "KBDSP.KBD: updated from /d/new.txt for the Spanish layout, 30 "
-                            "entries before and 57 after\n");
+                            "entries before and 57 after; to undo it: kbdtable undo --drive-c " +
+                            kImage + " --keyboard 1\n");
   EXPECT_EQ(opened_writable_, std::vector<bool>{true});
   EXPECT_EQ(InImage("KBDSP.KBD"), from_new);
   EXPECT_EQ(image_->Check().status, 0) << image_->Check().output;
+
+  // Its history is the image's own, and undo puts the old bytes back into it.
+  EXPECT_EQ(Run({"history", "--drive-c", kImage, "--keyboard", "1"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find(kInImage + "KBDSP.KBD: 1 rewrite kept"), std::string::npos)
+      << out_.str();
+  EXPECT_EQ(Run({"undo", "--drive-c", kImage, "--keyboard", "1"}), 0) << err_.str();
+  EXPECT_EQ(InImage("KBDSP.KBD"), testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD"));
+  EXPECT_EQ(image_->Check().status, 0) << image_->Check().output;
+  EXPECT_EQ(*host_.FileBytes(kOnHost + "KBDSP.KBD"), from_new) << "the host's file is another";
+  ASSERT_EQ(Run({"undo", "--drive-c", kImage, "--keyboard", "1"}), 0) << err_.str();
+  EXPECT_EQ(InImage("KBDSP.KBD"), from_new) << "undone in turn";
 
   ASSERT_EQ(Run({"apply", kOnHost + "KBDPO.TXT", kOnHost + "KBDPO.KBD"}), 0) << err_.str();
   EXPECT_EQ(Run({"apply", "--drive-c", kImage, "--keyboard", "2"}), 0) << err_.str();
@@ -178,8 +191,10 @@ TEST_F(KbdtableImageTest, AnEditSavesBothFilesIntoTheImage) {
   screen_.Press(EditorKey::kSave);
   screen_.Press(EditorKey::kEscape);
   ASSERT_EQ(Run({"edit", "--drive-c", kImage, "--keyboard", "1"}), 0) << err_.str();
-  EXPECT_EQ(out_.str(),
-            kInImage + "KBDSP.KBD: saved (30 entries, 524 bytes) with " + kInImage + "KBDSP.TXT\n");
+  EXPECT_EQ(out_.str(), kInImage + "KBDSP.KBD: updated from " + kInImage +
+                            "KBDSP.TXT for the Spanish layout, 30 entries before and 30 after; to "
+                            "undo it: kbdtable undo --drive-c " +
+                            kImage + " --keyboard 1\n");
   std::string configuration = InImage("KBDSP.TXT");
   EXPECT_EQ(configuration.substr(0, 18), "aeiouy \r\n\xE1X\xED\xF3\xFA\xFD\xB4\r\n");
   // What deadkeys would write from the saved configuration is the saved layout.

@@ -205,8 +205,9 @@ TEST_P(WrongCommandLineTest, SaysWhatIsWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Lines, WrongCommandLineTest,
     ::testing::Values(
-        WrongLine{
-            {}, "no command given (show, export, check, card, encode, apply, how-to-type or edit)"},
+        WrongLine{{},
+                  "no command given (show, export, check, card, encode, apply, how-to-type, edit, "
+                  "history or undo)"},
         WrongLine{{"list", "a.kbd"}, "unknown command: list"},
         WrongLine{{"show"},
                   "show: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "show: -o is an option of export, encode, card and edit only"},
         WrongLine{{"encode", "a.txt", "--encoding", "utf-8"},
                   "encode: --encoding is an option of export, check and apply only"},
-        WrongLine{{"check", "a.txt", "--as-is"}, "check: --as-is is an option of apply only"},
+        WrongLine{{"check", "a.txt", "--as-is"},
+                  "check: --as-is is an option of apply and edit only"},
         WrongLine{{"check", "a.txt", "--dry-run"}, "check: --dry-run is an option of apply only"},
         WrongLine{{"export", "a.kbd", "--keyboard=1"},
                   "export: --keyboard picks the layout under --drive-c; a layout file named is "
@@ -227,7 +229,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "read as it is, so leave --keyboard out"},
         WrongLine{{"encode", "a.txt", "--keyboard=1"},
                   "encode: --keyboard is an option of show, export, check, card, apply, "
-                  "how-to-type and edit only"},
+                  "how-to-type, edit, history and undo only"},
         WrongLine{{"apply", "a.txt"},
                   "apply: no layout given: name its file, or give --drive-c PATH and --keyboard "
                   "1 (Spanish) or 2 (Portuguese)"},
@@ -243,7 +245,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "export: a layout file and --drive-c given; give one of them"},
         WrongLine{{"encode", "a.txt", "--drive-c", "d"},
                   "encode: --drive-c is an option of show, export, check, card, apply, "
-                  "how-to-type and edit only"},
+                  "how-to-type, edit, history and undo only"},
         WrongLine{{"apply", "a.txt", "kbdsp.kbd.old"},
                   "apply: the keyboard cannot be told from the name kbdsp.kbd.old; give "
                   "--keyboard 1 (Spanish) or 2 (Portuguese)"},
@@ -268,6 +270,19 @@ INSTANTIATE_TEST_SUITE_P(
                   "help: --codepage is an option of show, export, check, card, encode, apply, "
                   "how-to-type and edit only"},
         WrongLine{{"check", "-", "-"}, "check: standard input (-) can be read only once"},
+        WrongLine{{"undo", "-"},
+                  "undo: the history is of a layout file where it is, so it cannot be standard "
+                  "input (-)"},
+        WrongLine{{"history", "-"},
+                  "history: the history is of a layout file where it is, so it cannot be "
+                  "standard input (-)"},
+        WrongLine{{"undo", "a.kbd", "--keyboard", "1"},
+                  "undo: --keyboard picks the layout under --drive-c; a layout file named is "
+                  "read as it is, so leave --keyboard out"},
+        WrongLine{{"undo"},
+                  "undo: no layout given: name its file, or give --drive-c PATH and --keyboard 1 "
+                  "(Spanish) or 2 (Portuguese)"},
+        WrongLine{{"history", "a.kbd", "--force"}, "history: --force is an option of undo only"},
         WrongLine{{"apply", "a.txt", "-", "--keyboard", "1"},
                   "apply: the layout file is rewritten where it is, so it cannot be standard "
                   "input (-) unless with --dry-run"},

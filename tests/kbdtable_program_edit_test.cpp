@@ -86,7 +86,7 @@ TEST_F(KbdtableEditTest, AppliesAConfigurationAndSaysWhatItWrote) {
   EXPECT_EQ(Run({"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}), 0);
   EXPECT_EQ(out_.str(),
             "/d/KBDSP.KBD: updated from /d/KBDSP.TXT for the Spanish layout, 6 entries before "
-            "and 7 after\n");
+            "and 7 after; to undo it: kbdtable undo /d/KBDSP.KBD\n");
   EXPECT_EQ(err_.str(), "");
   EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD"), LayoutFile("\xB4"
                                                          "a\xB4x\xB4 ` ^ \xA8 ~ ",
@@ -277,7 +277,7 @@ TEST_F(KbdtableEditTest, AsIsWritesWhatCheckRejectsAsDeadkeysDoes) {
                                                          "\xC3\xA1`^\xA8~"));
   EXPECT_EQ(out_.str(),
             "/d/KBDSP.KBD: updated from /d/KBDSP.TXT for the Spanish layout, 6 entries before "
-            "and 6 after\n");
+            "and 6 after; to undo it: kbdtable undo /d/KBDSP.KBD\n");
   EXPECT_NE(err_.str().find("/d/KBDSP.TXT:2: the line looks like UTF-8"), std::string::npos);
 }
 

@@ -28,6 +28,7 @@ class SignalDuringRewriteTest : public RunFixture {
     std::filesystem::remove_all(drive.root() / "WINDOWS");
     drive.Put(kSpanishLayout, old_layout);
     drive.Put(kSpanishConfig, CommonConfig());
+    std::filesystem::remove_all(history.Folder());
   }
 
   // Runs the update in a child that sends itself the signal right after host call k; returns
@@ -65,32 +66,38 @@ class SignalDuringRewriteTest : public RunFixture {
 TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   std::vector<FaultyHostFiles::Call> calls;
   std::string new_layout;
+  int commit_call = 0;  // the call that put the new layout in place
   {
     LayOutDrive();
     PosixHostFiles real;
     FaultyHostFiles counting(real);
+    counting.after_call = [&](int call) {
+      if (commit_call == 0 && drive.Read(kSpanishLayout) != old_layout) commit_call = call;
+    };
     ASSERT_EQ(RunWith(counting, "1\r"), 0);
     calls = counting.Log();
     new_layout = drive.Read(kSpanishLayout);
   }
   ASSERT_NE(new_layout, old_layout);
+  ASSERT_NE(commit_call, 0);
+  const std::string layout_path = (drive.root() / kSpanishLayout).string();
 
   // SIGTERM stands for every signal that ends the run; a few others show they are served alike.
   for (int signal_number : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
-    bool committed = false;
     for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
       HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) +
                    ", " + HostCallName(call));
-      committed = committed || call == HostCall::kRename;
       LayOutDrive();
       int status = RunSignalledAfterCall(k, signal_number);
       ASSERT_TRUE(WIFEXITED(status)) << "died without its handler, status " << status;
       EXPECT_EQ(WEXITSTATUS(status), 128 + signal_number);
-      EXPECT_EQ(drive.Read(kSpanishLayout), committed ? new_layout : old_layout);
+      std::string now = drive.Read(kSpanishLayout);
+      EXPECT_EQ(now, k >= commit_call ? new_layout : old_layout);
+      // The copy is on disk before the rename; one left beside the old file never took effect.
+      EXPECT_EQ(history.Broken(layout_path, old_layout, new_layout, now), std::nullopt);
       EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
     }
-    EXPECT_TRUE(committed) << "the good run never renamed its staging file";
   }
 }
 

@@ -205,6 +205,7 @@ class RunEndingTest : public RunFixture {
     Meanwhile files(meanwhile, drive);
     std::ostringstream out, err;
     KbdtableHost host{files.files, out, err};
+    host.history_place = history.Place();
     return {RunKbdtable(arguments, host), err.str()};
   }
 };
@@ -759,49 +760,77 @@ TEST_F(UpdateRunTest, AReadOnlyLayoutIsRefusedAtStageOneEvenForRoot) {
 namespace deadkeys {
 namespace {
 
+// A fault at any host call, in the history or in the rewrite: the layout is the old file
+// (with no entry, the run failed) or the whole new one. The screens never tell the history:
+// when it fails, the update goes on and says afterwards that no copy was kept.
 TEST_F(UpdateRunTest, AFailureAtAnyHostFileCallLeavesTheOldFileOrTheWholeNewOne) {
   const std::string old = MakeLayout(435);
   const std::string updated = ExpectedCommonUpdate(old, 435, 1);
+  const std::string layout_path =
+      drive.root().string() + "/" + kSpanishLayout;  // as the run names it
   int calls_of_a_good_run = 0;
-  {
+  int commit_call = 0;  // the call that put the new layout in place
+  auto lay_out = [&] {
     drive.Put(kSpanishLayout, old);
     drive.Put(kSpanishConfig, CommonConfig());
+    std::filesystem::remove_all(history.Folder());
+  };
+  {
+    lay_out();
     std::unique_ptr<HostFiles> real = MakeHostFiles();
     FaultyHostFiles counting(*real);
+    counting.after_call = [&](int call) {
+      if (commit_call == 0 && drive.Read(kSpanishLayout) != old) commit_call = call;
+    };
     ASSERT_EQ(RunWith(counting, "1\r"), 0);
     calls_of_a_good_run = counting.Calls();
   }
-  ASSERT_GT(calls_of_a_good_run, 8);
+  ASSERT_GT(commit_call, 8);
   for (int k = 1; k <= calls_of_a_good_run; ++k) {
     SCOPED_TRACE("failing call " + std::to_string(k));
-    drive.Put(kSpanishLayout, old);
-    drive.Put(kSpanishConfig, CommonConfig());
+    lay_out();
     display = FakeDisplay();
     std::unique_ptr<HostFiles> real = MakeHostFiles();
     FaultyHostFiles faulty(*real, k, kMediaError);
     int status = RunWith(faulty, "1\r");
     ASSERT_TRUE(faulty.FailedCall().has_value());
     SCOPED_TRACE(HostCallName(*faulty.FailedCall()));
-    if (faulty.Committed()) {
+    std::string now = drive.Read(kSpanishLayout);
+    std::vector<std::string> explained = ExplainEnding(ending);
+    if (now == updated) {
       // Once the new file is in place the update has happened, whatever fails after it.
       EXPECT_EQ(status, 0);
       EXPECT_EQ(Row(11),
                 "    Terminado. El fichero c:\\windows\\system\\kbdsp.kbd ha sido actualizado");
       EXPECT_TRUE(LastingRows().empty());
-      std::vector<std::string> explained = ExplainEnding(ending);
-      ASSERT_EQ(explained.size(), 2u);
+      ASSERT_FALSE(explained.empty());
       EXPECT_EQ(explained[0].rfind("deadkeys: " + drive.root().string(), 0), 0u) << explained[0];
       EXPECT_NE(explained[0].find(": updated from "), std::string::npos) << explained[0];
-      EXPECT_NE(explained[1].find("KBDSP.KBD is in place, but its folder could not be flushed"),
-                std::string::npos);
+      if (k > commit_call) {
+        ASSERT_EQ(explained.size(), 2u);
+        EXPECT_NE(explained[1].find("KBDSP.KBD is in place, but its folder could not be flushed"),
+                  std::string::npos);
+      } else if (explained.size() == 1) {
+        // A failure that harms nothing: the copy was kept all the same.
+        EXPECT_EQ(history.Entries(layout_path).size(), 1u);
+      } else {
+        ASSERT_EQ(explained.size(), 2u);
+        EXPECT_EQ(explained[1].rfind("deadkeys: warning: no copy of the old " + layout_path +
+                                         " was kept, so this update cannot be undone: ",
+                                     0),
+                  0u)
+            << explained[1];
+        EXPECT_NE(explained[1].find("medium or data error"), std::string::npos) << explained[1];
+      }
     } else {
       EXPECT_EQ(status, 1);
+      EXPECT_EQ(now, old);
       EXPECT_EQ(LastingRows(), std::vector<std::string>{" 72           error no previsto"});
-      std::vector<std::string> explained = ExplainEnding(ending);
       ASSERT_EQ(explained.size(), 1u) << "the error, and nothing is in place";
       EXPECT_EQ(explained[0].rfind("deadkeys: error 72 (medium or data error)", 0), 0u);
+      EXPECT_TRUE(history.Entries(layout_path).empty()) << "a rewrite that failed leaves no entry";
     }
-    EXPECT_EQ(drive.Read(kSpanishLayout), faulty.Committed() ? updated : old);
+    EXPECT_EQ(history.Broken(layout_path, old, updated, now, true), std::nullopt);
     EXPECT_EQ(SystemFolder(), (std::vector<std::string>{"KBDSP.KBD", "KBDSP.TXT"}));
   }
 }

@@ -1,5 +1,4 @@
 #include <chrono>
-#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -18,7 +17,9 @@ int main(int argc, char** argv) {
   host.now = std::chrono::duration_cast<std::chrono::seconds>(
                  std::chrono::system_clock::now().time_since_epoch())
                  .count();
-  if (const char* fixed = std::getenv("SOURCE_DATE_EPOCH")) host.source_date_epoch = fixed;
+  std::unique_ptr<deadkeys::Environment> environment = deadkeys::MakeEnvironment();
+  host.source_date_epoch = environment->Variable("SOURCE_DATE_EPOCH");
+  host.history_place = deadkeys::HostHistoryPlace(*environment);
   host.open_editor_terminal = deadkeys::MakeEditorTerminal;
   host.open_image = deadkeys::OpenImageFile;
   int status = deadkeys::RunKbdtable(arguments, host);

@@ -77,6 +77,14 @@ const std::vector<CommandRow>& Commands() {
        "a full-screen editor of a layout file's table, or of the layout of --keyboard under "
        "--drive-c, in the terminal; a save writes the configuration (FILE.txt, -o, or the one "
        "beside the layout on drive C) as export does and the layout as apply does"},
+      {kHistory, "history", "[FILE.kbd]",
+       "the rewrites of a layout file (or of the layout of --keyboard under --drive-c) that the "
+       "history keeps, newest first: when, by which program, the entries before and after, and "
+       "whether the file still holds what each wrote"},
+      {kUndo, "undo", "[FILE.kbd]",
+       "the bytes that the last rewrite of a layout file replaced, put back when the file still "
+       "holds what that rewrite wrote; an undo is a rewrite too, so a second one gives back "
+       "what the first took away"},
       {kHelp, "help", "[COMMAND]", "the help of every command, or of the one named"},
   };
   return rows;
@@ -88,6 +96,7 @@ const std::vector<OptionRow>& Options() {
        .value = OptionValue::kChoice,
        .placeholder = "CP",
        .choices = CodePageNumbers,
+       .commands = {kShow, kExport, kCheck, kCard, kEncode, kApply, kHowToType, kEdit},
        .help = "characters through code page 1252 (the default), 850 or 437",
        .details = "Characters are shown as UTF-8; 1252 is the layout's own Windows code page, "
                   "850 and 437 are DOS code pages.",
@@ -142,7 +151,7 @@ const std::vector<OptionRow>& Options() {
       {.name = "--drive-c",
        .value = OptionValue::kFile,
        .placeholder = "PATH",
-       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit},
+       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit, kHistory, kUndo},
        .help = "read the layout of --keyboard on drive C, as deadkeys does, in place of a "
                "layout file: PATH is the folder that stands for drive C, or the machine's disk "
                "image (check and apply also read the configuration beside the layout when none "
@@ -162,7 +171,7 @@ const std::vector<OptionRow>& Options() {
       {.name = "--keyboard",
        .value = OptionValue::kChoice,
        .choices = KeyboardChoices,
-       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit},
+       .commands = {kShow, kExport, kCheck, kCard, kApply, kHowToType, kEdit, kHistory, kUndo},
        .help = "the keyboard, 1 Spanish or 2 Portuguese: the layout a rewrite is for (needed "
                "when the layout file is not named kbdsp.kbd or kbdpo.kbd), or the one to read "
                "under --drive-c",
@@ -191,11 +200,29 @@ const std::vector<OptionRow>& Options() {
          return std::nullopt;
        }},
       {.name = "--as-is",
-       .commands = {kApply},
+       .commands = {kApply, kEdit},
        .help = "write the configuration's bytes as they stand, as deadkeys does, even where "
                "check rejects them (a line that looks like UTF-8, a line over 254 bytes)",
        .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
          options.as_is = true;
+         return std::nullopt;
+       }},
+      {.name = "--force",
+       .commands = {kUndo},
+       .help = "put the old bytes back even when the file no longer holds what the last rewrite "
+               "wrote",
+       .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
+         options.force = true;
+         return std::nullopt;
+       }},
+      {.name = "--no-history",
+       .commands = {kApply, kEdit, kUndo},
+       .help = "rewrite the layout without keeping a copy of its old bytes in the history, "
+               "which is otherwise refused when the history cannot be written",
+       .details = "The history is kept outside the drive, in $XDG_STATE_HOME/deadkeys (by default "
+                  "~/.local/state/deadkeys), on Windows in %LOCALAPPDATA%\\deadkeys.",
+       .set = [](KbdtableOptions& options, std::string_view) -> std::optional<std::string> {
+         options.no_history = true;
          return std::nullopt;
        }},
       {.name = "--help",
@@ -464,6 +491,13 @@ ParsedCommandLine CheckOperands(KbdtableOptions options, const CommandRow* comma
   if (command->command == kEdit) {
     if (std::optional<std::string> problem = EditProblem(options)) return Wrong(*problem);
   }
+  // A history is of a file, and an undo rewrites it where it is.
+  if ((command->command == kHistory || command->command == kUndo) && !options.files.empty() &&
+      options.files[0] == kStandardStream) {
+    return Wrong(name +
+                 ": the history is of a layout file where it is, so it cannot be standard "
+                 "input (-)");
+  }
   if (command->command == kApply && !options.drive_c) {
     const std::string& layout = options.files[1];
     if (layout == kStandardStream && !options.dry_run) {
@@ -559,7 +593,8 @@ std::string Sentence(std::string_view phrase) {
 
 constexpr std::string_view kAbout =
     "Shows, exports, checks, prints, applies and edits the dead-key composition tables that "
-    "deadkeys writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd).";
+    "deadkeys writes into the Spanish and Portuguese keyboard layout files (kbdsp.kbd, kbdpo.kbd), "
+    "and lists and undoes their rewrites.";
 constexpr std::string_view kStandardStreams =
     "A file named - is standard input where a file is read and standard output where one is "
     "written; a file of that name is ./-.";

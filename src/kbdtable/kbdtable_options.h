@@ -1,7 +1,7 @@
 // The command line of kbdtable: a command (show, export, check, card, encode, apply,
-// how-to-type, edit, help), its operands and options, or a request for help or the version; a wrong
-// command line gives a message instead. One table of the commands and one of the options give
-// the parser, the help texts, the manual page's synopsis and option list and the shell
+// how-to-type, edit, history, undo, help), its operands and options, or a request for help or the
+// version; a wrong command line gives a message instead. One table of the commands and one of the
+// options give the parser, the help texts, the manual page's synopsis and option list and the shell
 // completions.
 #pragma once
 
@@ -25,7 +25,9 @@ enum class KbdtableCommand {
   kEncode,
   kApply,
   kHowToType,
-  kEdit
+  kEdit,
+  kHistory,
+  kUndo
 };
 
 // How a configuration text is written: the code page's bytes as the program reads them, or
@@ -46,7 +48,9 @@ struct KbdtableOptions {
   char32_t character = 0;      // how-to-type's CHAR
   bool dry_run = false;        // apply's --dry-run
   bool other_version = false;  // apply's and edit's --other-version
-  bool as_is = false;          // apply's --as-is
+  bool as_is = false;          // apply's and edit's --as-is
+  bool force = false;          // undo's --force
+  bool no_history = false;     // --no-history: a rewrite keeps no copy of the old file
   // With kHelp: the command whose help is asked for; none for the whole help.
   std::optional<KbdtableCommand> help_topic;
 };

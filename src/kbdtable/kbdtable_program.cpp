@@ -12,6 +12,7 @@
 #include "kbdtable/composition_table.h"
 #include "kbdtable/config_check.h"
 #include "kbdtable/config_lines.h"
+#include "kbdtable/history_report.h"
 #include "kbdtable/how_to_type.h"
 #include "kbdtable/kbdtable_options.h"
 #include "kbdtable/rewrite_preview.h"
@@ -24,13 +25,16 @@
 #include "layout/known_layouts.h"
 #include "layout/layout_format.h"
 #include "layout/layout_image.h"
+#include "layout/rewrite_history.h"
 #include "layout/rewrite_report.h"
 #include "services/files/drive_c.h"
 #include "services/files/drive_map.h"
 #include "services/files/file_notices.h"
 #include "services/files/folder_drive.h"
+#include "services/files/history_store.h"
 #include "services/host/exit_status.h"
 #include "services/text/error.h"
+#include "services/text/sha256.h"
 
 namespace deadkeys {
 
@@ -81,6 +85,10 @@ class Kbdtable {
         return HowToType();
       case KbdtableCommand::kEdit:
         return Edit();
+      case KbdtableCommand::kHistory:
+        return History();
+      case KbdtableCommand::kUndo:
+        return Undo();
       default:
         return kExitBadOptions;
     }
@@ -112,7 +120,8 @@ class Kbdtable {
   // told, when --drive-c cannot stand for it or a file named on the command line lies in it.
   bool TakeDriveC() {
     bool writes = (options_.command == KbdtableCommand::kApply && !options_.dry_run) ||
-                  options_.command == KbdtableCommand::kEdit;
+                  options_.command == KbdtableCommand::kEdit ||
+                  options_.command == KbdtableCommand::kUndo;
     drive_c_ = OpenDriveC(host_.files, host_.open_image, *options_.drive_c,
                           writes ? DriveCUse::kUpdate : DriveCUse::kRead);
     if (drive_c_.problem) {
@@ -200,7 +209,9 @@ class Kbdtable {
     return kHostOk;
   }
 
-  std::optional<CompositionTable> ReadLayout(const std::string& path, ReadMark* mark = nullptr) {
+  // The table of a layout file; with file, also its bytes (none for a file too large).
+  std::optional<CompositionTable> ReadLayout(const std::string& path, ReadMark* mark = nullptr,
+                                             std::string* file = nullptr) {
     std::int64_t size = 0;
     // One byte past the limit tells a file too large without reading all of it.
     std::optional<std::string> bytes = Read(
@@ -208,7 +219,9 @@ class Kbdtable {
         mark);
     if (!bytes) return std::nullopt;
     if (size > ByteString::kMaxLength) bytes->clear();
-    return DecodeCompositionTable(*bytes, size);
+    CompositionTable table = DecodeCompositionTable(*bytes, size);
+    if (file) *file = std::move(*bytes);
+    return table;
   }
 
   // As deadkeys reads it: chunk by chunk, and no further than its ten lines.
@@ -231,7 +244,8 @@ class Kbdtable {
     if (!path) return kExitFailed;
     std::optional<CompositionTable> table = ReadLayout(*path);
     if (!table) return kExitFailed;
-    host_.out << ShowTable(*table, *path, options_.code_page);
+    std::string undo = *path == kStandardStream ? "" : UndoOf(*path);
+    host_.out << ShowTable(*table, *path, options_.code_page, undo);
     return table->problems.empty() ? kExitDone : kExitFailed;
   }
 
@@ -386,9 +400,60 @@ class Kbdtable {
   }
 
   bool Write(const std::string& path, std::string_view bytes, const ReadMark* read = nullptr) {
-    WriteOutcome outcome = WriteFile(path, bytes, read);
+    return Told(WriteFile(path, bytes, read));
+  }
+
+  bool Told(const WriteOutcome& outcome) {
     for (const std::string& note : outcome.notes) host_.err << "kbdtable: " << note << "\n";
     return outcome.written;
+  }
+
+  // The history's store, made when first asked for; none where the history has no place.
+  HistoryStore* Store() {
+    if (!store_ && !host_.history_place.folder.empty()) {
+      store_.emplace(host_.files, host_.history_place.folder);
+    }
+    return store_ ? &*store_ : nullptr;
+  }
+
+  // Where the history finds a layout file named on the command line or found on drive C.
+  HistoryFile InHistory(const std::string& path) const {
+    return InImage(path) ? HistoryFileOnDrive(drive_c_.image, drive_c_.root, path)
+                         : HistoryFileOnDrive("", "", path);
+  }
+
+  // The command that undoes a rewrite of the layout at path, as the user types it: of the file,
+  // or of the keyboard's layout in the disk image.
+  std::string UndoOf(const std::string& path) const {
+    if (!InImage(path)) return UndoCommand(path);
+    return UndoCommand(*options_.drive_c, *KnownLayoutForChoice(*options_.keyboard));
+  }
+
+  // Before a rewrite of a layout file: its old bytes kept in the history, on disk. Without a
+  // copy there is no rewrite (unless --no-history): the refusal then, naming the file.
+  std::optional<std::string> KeepOld(const std::string& path, std::string_view old_bytes,
+                                     std::string_view new_bytes, int entries_before,
+                                     int entries_after, KeptCopy* copy) {
+    if (options_.no_history) return std::nullopt;
+    std::string program = "kbdtable " + std::string(CommandRowOf(options_.command)->name);
+    LayoutHistory history(Store(), host_.history_place.problem, program, host_.now);
+    *copy = history.Keep({InHistory(path), old_bytes, new_bytes, entries_before, entries_after});
+    if (!copy->failure()) return std::nullopt;
+    return path + ": no rewrite: no copy of the old file could be kept: " + *copy->failure() +
+           "; give --no-history to rewrite it without one";
+  }
+
+  // The rewrite itself, once KeepOld has kept its copy: the safe write over the file read
+  // only. undo receives the command that takes it back, when a copy was kept.
+  WriteOutcome WriteLayout(const std::string& path, std::string_view new_bytes,
+                           const ReadMark& read, KeptCopy& copy, std::string* undo) {
+    WriteOutcome outcome = WriteFile(path, new_bytes, &read);
+    undo->clear();
+    if (outcome.written && !options_.no_history) {
+      copy.Committed();
+      *undo = UndoOf(path);
+    }
+    return outcome;
   }
 
   // The configuration as the command reads it: a draft (--encoding utf-8) read whole, as
@@ -535,7 +600,8 @@ class Kbdtable {
     const std::string& layout_path = *found_layout;
     const KnownLayout& keyboard = *KnownLayoutForChoice(*options_.keyboard);
     ReadMark read;
-    std::optional<CompositionTable> layout = ReadLayout(layout_path, &read);
+    std::string old_bytes;
+    std::optional<CompositionTable> layout = ReadLayout(layout_path, &read, &old_bytes);
     if (!layout) return kExitFailed;
     std::optional<std::string> text = ReadConfigurationText(config_path);
     if (!text) return kExitFailed;
@@ -561,20 +627,34 @@ class Kbdtable {
       Error(layout_path, "no rewrite: " + Rejection(*rejected));
       return kExitFailed;
     }
-    if (!Write(layout_path, std::string(preview.new_image.View()), &read)) return kExitFailed;
     CompositionTable written = DecodeCompositionTable(preview.new_image.View());
+    KeptCopy copy;
+    if (std::optional<std::string> refusal =
+            KeepOld(layout_path, old_bytes, preview.new_image.View(), layout->entry_count,
+                    written.entry_count, &copy)) {
+      host_.err << "kbdtable: " << *refusal << "\n";
+      return kExitFailed;
+    }
+    std::string undo;
+    if (!Told(WriteLayout(layout_path, preview.new_image.View(), read, copy, &undo))) {
+      return kExitFailed;
+    }
     host_.out << UpdateDone(layout_path, config_path, keyboard, layout->entry_count,
-                            written.entry_count)
+                            written.entry_count, undo)
               << "\n";
     return kExitDone;
   }
 
-  // Why apply does not write what check rejects, and how to write it all the same.
-  static std::string Rejection(const CheckMessage& rejected) {
+  // Why apply (or edit's save) does not write what check rejects, and how to write it all the
+  // same.
+  std::string Rejection(const CheckMessage& rejected) const {
     std::string as_is = "--as-is to write its bytes as they stand, as deadkeys does";
+    if (options_.command == KbdtableCommand::kEdit) as_is = "kbdtable edit --as-is to save it so";
     return "check rejects the configuration: line " + std::to_string(rejected.line) + ": " +
            rejected.text + "; give " +
-           (rejected.utf8 ? "--encoding utf-8 to apply a UTF-8 file, or " + as_is : as_is);
+           (rejected.utf8 && options_.command == KbdtableCommand::kApply
+                ? "--encoding utf-8 to apply a UTF-8 file, or " + as_is
+                : as_is);
   }
 
   // Whether apply's configuration is a layout file, given where the configuration should be.
@@ -642,8 +722,10 @@ class Kbdtable {
     if (!files || !Spares(files->configuration, files->layout, "layout file", "configuration")) {
       return kExitFailed;
     }
-    ReadMark read;  // the layout a save may replace: the one read, then the one last saved
-    std::optional<CompositionTable> layout = ReadLayout(files->layout, &read);
+    // The layout a save may replace: the one read, then the one last saved.
+    ReadMark read;
+    std::string bytes;
+    std::optional<CompositionTable> layout = ReadLayout(files->layout, &read, &bytes);
     if (!layout) return kExitFailed;
     std::string configuration_name =
         files->configuration.value_or(ConfigurationBeside(files->layout));
@@ -665,7 +747,7 @@ class Kbdtable {
     std::vector<std::string> notes;  // told once the terminal is back
     std::optional<std::string> last_save;
     SaveEdits save = [&](const std::string& configuration) {
-      EditorSave saved = SaveEdited(*files, *layout, read, keyboard, configuration, notes);
+      EditorSave saved = SaveEdited(*files, *layout, bytes, read, keyboard, configuration, notes);
       if (saved.saved) last_save = saved.message;
       return saved;
     };
@@ -685,6 +767,93 @@ class Kbdtable {
     if (editor.Modified()) host_.out << files->layout << ": left without saving the changes\n";
     if (!last_save && !editor.Modified()) host_.out << files->layout << ": not changed\n";
     return kExitDone;
+  }
+
+  // The rewrites the history keeps of a layout file, newest first, and what each left in it.
+  int History() {
+    std::optional<FileHistory> file = HistoryOfLayout();
+    if (!file) return kExitFailed;
+    host_.out << ListHistory(file->path, file->store->folder(), file->entries,
+                             Sha256Hex(file->bytes));
+    return kExitDone;
+  }
+
+  // Puts back the bytes the last rewrite replaced, through the same safe write and with a copy
+  // kept as for any rewrite, only when the file still holds what that rewrite wrote.
+  int Undo() {
+    std::optional<FileHistory> file = HistoryOfLayout();
+    if (!file) return kExitFailed;
+    const std::string& path = file->path;
+    std::string digest = Sha256Hex(file->bytes);
+    std::optional<std::size_t> last = EntryToUndo(file->entries, digest);
+    if (!last) {
+      Error(path,
+            "nothing to undo: the history (" + file->store->folder() + ") keeps no rewrite of it");
+      return kExitFailed;
+    }
+    const HistoryEntry& entry = file->entries[*last];
+    CompositionTable now = DecodeCompositionTable(file->bytes);
+    if (digest != entry.new_digest && !options_.force) {
+      Error(path, "no undo: another program has changed the file since " + RewriteNamed(entry) +
+                      ": it holds other bytes than that rewrite wrote (now " +
+                      std::to_string(file->bytes.size()) + " bytes, " +
+                      std::to_string(now.entry_count) + " entries; the rewrite left " +
+                      std::to_string(entry.entries_after) +
+                      "); give --force to put back the bytes from before it all the same");
+      return kExitFailed;
+    }
+    std::string old;
+    if (std::optional<std::string> problem = file->store->OldBytes(entry, &old)) {
+      Error(path, "no undo: " + *problem);
+      return kExitFailed;
+    }
+    int after = DecodeCompositionTable(old).entry_count;
+    KeptCopy copy;
+    if (std::optional<std::string> refusal =
+            KeepOld(path, file->bytes, old, now.entry_count, after, &copy)) {
+      host_.err << "kbdtable: " << *refusal << "\n";
+      return kExitFailed;
+    }
+    std::string undo;
+    if (!Told(WriteLayout(path, old, file->read, copy, &undo))) return kExitFailed;
+    host_.out << path << ": put back the bytes from before " << RewriteNamed(entry) << ", "
+              << RewriteCounts(now.entry_count, after, undo) << "\n";
+    return kExitDone;
+  }
+
+  // A layout file as history and undo see it: its bytes, which file was read, and its entries
+  // in the store, oldest first.
+  struct FileHistory {
+    std::string path;
+    ReadMark read;
+    std::string bytes;
+    HistoryStore* store = nullptr;
+    std::vector<HistoryEntry> entries;
+  };
+
+  // The layout the command names; none, with the reason told, when it or its history cannot be
+  // read.
+  std::optional<FileHistory> HistoryOfLayout() {
+    std::optional<std::string> path = LayoutPath(0);
+    if (!path) return std::nullopt;
+    FileHistory file{*path, {}, {}, Store(), {}};
+    if (!file.store) {
+      Error(file.path, "no history: it has no place: " + host_.history_place.problem);
+      return std::nullopt;
+    }
+    std::optional<CompositionTable> table = ReadLayout(file.path, &file.read, &file.bytes);
+    if (!table) return std::nullopt;
+    if (table->file_size > ByteString::kMaxLength) {
+      Error(file.path, "not a layout file that a rewrite writes: it is longer than " +
+                           std::to_string(ByteString::kMaxLength) + " bytes");
+      return std::nullopt;
+    }
+    if (std::optional<std::string> problem =
+            file.store->Entries(InHistory(file.path), &file.entries)) {
+      Error(file.path, "cannot read its history: " + *problem);
+      return std::nullopt;
+    }
+    return file;
   }
 
   // What the user should know before the first key: a save that would be refused, a table
@@ -719,20 +888,34 @@ class Kbdtable {
     return ReadConfiguration(path);
   }
 
-  // A save: the rewrite planned from the configuration first, so that a refusal writes
-  // nothing; then the configuration, then the layout, each through the safe write.
-  EditorSave SaveEdited(const EditFiles& files, CompositionTable& layout, ReadMark& read,
-                        const KnownLayout& keyboard, const std::string& configuration,
-                        std::vector<std::string>& notes) {
+  // A save: the rewrite planned from the configuration first, and check's verdict taken, so
+  // that a refusal writes nothing; then the configuration, then the layout, each through the
+  // safe write. The layout's bytes and mark become those of the file saved.
+  EditorSave SaveEdited(const EditFiles& files, CompositionTable& layout, std::string& bytes,
+                        ReadMark& read, const KnownLayout& keyboard,
+                        const std::string& configuration, std::vector<std::string>& notes) {
     RewritePreview preview =
         PreviewRewrite(layout, configuration, keyboard, options_.other_version);
     if (!preview.accepted) return {false, "Not saved: " + preview.refusal};
+    std::vector<CheckMessage> messages = CheckConfigurationFile(configuration, options_.code_page);
+    if (const CheckMessage* rejected = options_.as_is ? nullptr : FirstError(messages)) {
+      return {false, "Not saved: " + Rejection(*rejected)};
+    }
+    CompositionTable saved = DecodeCompositionTable(preview.new_image.View());
+    KeptCopy copy;
+    if (std::optional<std::string> refusal =
+            KeepOld(files.layout, bytes, preview.new_image.View(), layout.entry_count,
+                    saved.entry_count, &copy)) {
+      notes.push_back(*refusal);
+      return {false, "Not saved: " + *refusal};
+    }
     if (files.configuration) {
       WriteOutcome written = WriteFile(*files.configuration, configuration);
       notes.insert(notes.end(), written.notes.begin(), written.notes.end());
       if (!written.written) return {false, "Not saved: " + written.notes.front()};
     }
-    WriteOutcome written = WriteFile(files.layout, preview.new_image.View(), &read);
+    std::string undo;
+    WriteOutcome written = WriteLayout(files.layout, preview.new_image.View(), read, copy, &undo);
     notes.insert(notes.end(), written.notes.begin(), written.notes.end());
     if (!written.written) {
       std::string done = files.configuration ? *files.configuration + " is written, but " : "";
@@ -744,10 +927,11 @@ class Kbdtable {
     if (drive.OpenRead(files.layout, Drive::Reading::kFile, &handle, &read) == kHostOk) {
       drive.Close(handle);
     }
-    layout = DecodeCompositionTable(preview.new_image.View());
-    std::string message = files.layout + ": saved (" + std::to_string(layout.entry_count) +
-                          " entries, " + std::to_string(preview.new_image.Length()) + " bytes)";
-    if (files.configuration) return {true, message + " with " + *files.configuration};
+    std::string message = UpdateDone(files.layout, files.configuration.value_or("the edited table"),
+                                     keyboard, layout.entry_count, saved.entry_count, undo);
+    layout = std::move(saved);
+    bytes = std::string(preview.new_image.View());
+    if (files.configuration) return {true, message};
     return {true, message + "; no configuration written (give " +
                       ConfigurationBeside(files.layout) +
                       " after the layout, or -o, to write one)"};
@@ -757,6 +941,7 @@ class Kbdtable {
   KbdtableHost& host_;
   FolderDrive drive_;  // the host's files, with the rules of a safe rewrite
   DriveC drive_c_;     // with --drive-c
+  std::optional<HistoryStore> store_;
 };
 
 }  // namespace

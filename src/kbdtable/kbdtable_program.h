@@ -1,6 +1,6 @@
 // The whole of kbdtable once its command line is read: the files read through the host, the
 // command carried out, its report written, and the exit status (0 nothing wrong, 1 problems
-// found or a file that cannot be read or written, 2 a wrong command line).
+// found, a refusal, or a file that cannot be read or written, 2 a wrong command line).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "services/files/drive_c.h"
+#include "services/files/history_place.h"
 #include "services/host/editor_terminal.h"
 #include "services/host/host_files.h"
 
@@ -25,6 +26,9 @@ struct KbdtableHost {
   // SOURCE_DATE_EPOCH is set, whose value then dates the page so it can be made again alike.
   std::int64_t now = 0;
   std::optional<std::string> source_date_epoch = std::nullopt;
+  // Where the history of rewrites is kept (HostHistoryPlace of the host's environment). A
+  // rewrite is refused, but with --no-history, where it has no place.
+  HistoryPlace history_place = {"", "no place was given"};
   // The terminal `edit` takes for its screen and keys; none (and why, in `why_not`) where
   // there is no terminal to take.
   std::function<std::unique_ptr<EditorTerminal>(std::string* why_not)> open_editor_terminal =

@@ -249,7 +249,7 @@ std::string RareProblem(const CompositionTable& table, const TableProblem& probl
 
 // "entries 1 and 2 (´ a, ´ e): their results look like UTF-8 ...".
 void AppendUtf8Results(std::string& out, const CompositionTable& table, const TableProblem& problem,
-                       CodePage code_page) {
+                       std::string_view undo, CodePage code_page) {
   int first = problem.entry, last = problem.entry + problem.value - 1;
   out += "entries "sv;
   AppendNumber(out, first);
@@ -272,13 +272,14 @@ void AppendUtf8Results(std::string& out, const CompositionTable& table, const Ta
   out += "), as a configuration saved as UTF-8 gives them; "sv;
   out += WrittenTableRemedy(
       "write the table again from the configuration saved as Windows-1252, or give apply "
-      "--encoding utf-8 to write a UTF-8 one");
+      "--encoding utf-8 to write a UTF-8 one",
+      undo);
 }
 
 }  // namespace
 
 void AppendProblem(std::string& out, const CompositionTable& table, const TableProblem& problem,
-                   CodePage code_page) {
+                   CodePage code_page, std::string_view undo) {
   switch (problem.kind) {
     case TableProblemKind::kUncovered:
       AppendEntryName(out, EntryNumbered(table, problem.entry), code_page);
@@ -308,15 +309,15 @@ void AppendProblem(std::string& out, const CompositionTable& table, const TableP
       return;
     }
     case TableProblemKind::kUtf8Results:
-      AppendUtf8Results(out, table, problem, code_page);
+      AppendUtf8Results(out, table, problem, undo, code_page);
       return;
     default:
       out += RareProblem(table, problem);
   }
 }
 
-std::string ShowTable(const CompositionTable& table, std::string_view file_name,
-                      CodePage code_page) {
+std::string ShowTable(const CompositionTable& table, std::string_view file_name, CodePage code_page,
+                      std::string_view undo) {
   std::string report;
   // Room for the facts, a cell per entry and a line per problem, so the report grows once.
   report.reserve(1024 + 16 * table.entries.size() + 96 * table.problems.size());
@@ -329,7 +330,7 @@ std::string ShowTable(const CompositionTable& table, std::string_view file_name,
   report += "\nProblems:\n"sv;
   for (const TableProblem& problem : table.problems) {
     report += "  "sv;
-    AppendProblem(report, table, problem, code_page);
+    AppendProblem(report, table, problem, code_page, undo);
     report += '\n';
   }
   return report;

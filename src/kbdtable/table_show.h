@@ -10,8 +10,10 @@
 
 namespace deadkeys {
 
-std::string ShowTable(const CompositionTable& table, std::string_view file_name,
-                      CodePage code_page);
+// undo: the command that puts back the table a rewrite replaced, named where a problem tells
+// of a table that should not have been written; none names no command.
+std::string ShowTable(const CompositionTable& table, std::string_view file_name, CodePage code_page,
+                      std::string_view undo = {});
 
 // ", as in the Spanish layout": what a table start says of the layout.
 std::string TableStartNote(int table_start);
@@ -19,7 +21,7 @@ std::string TableStartNote(int table_start);
 std::string NameEntry(const TableEntry& entry, CodePage code_page);
 // One problem of a table as a sentence, without a line end; AppendProblem adds it to out.
 void AppendProblem(std::string& out, const CompositionTable& table, const TableProblem& problem,
-                   CodePage code_page);
+                   CodePage code_page, std::string_view undo = {});
 std::string DescribeProblem(const CompositionTable& table, const TableProblem& problem,
                             CodePage code_page);
 

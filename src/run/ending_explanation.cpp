@@ -306,10 +306,23 @@ Explanation Error(const RunEnding& ending) {
 // A completed update: what was written, then what in its configuration was written as it
 // stands though it is not what the file means (check rejects it): a line over the reader's
 // limit, a line that looks like UTF-8.
+// The command that undoes a completed update, when the history kept a copy: of the layout's
+// host path, or of the keyboard's layout in the disk image.
+std::string UndoOfUpdate(const RunEnding& ending) {
+  if (!ending.copy_kept) return "";
+  if (InImage(ending)) return UndoCommand(ending.files.image, *ending.keyboard);
+  return UndoCommand(LayoutPath(ending));
+}
+
 std::vector<std::string> Completed(const RunEnding& ending) {
+  std::string undo = UndoOfUpdate(ending);
   std::vector<std::string> lines{"deadkeys: " + UpdateDone(LayoutPath(ending), ConfigPath(ending),
                                                            *ending.keyboard, ending.entries_before,
-                                                           ending.entries_after)};
+                                                           ending.entries_after, undo)};
+  if (!ending.copy_not_kept.empty()) {
+    lines.push_back("deadkeys: warning: no copy of the old " + LayoutPath(ending) +
+                    " was kept, so this update cannot be undone: " + ending.copy_not_kept);
+  }
   const std::vector<std::string>& read = File(ending, kConfigIn).lines;
   std::string hint;
   // The file may go on after the ten lines read.
@@ -331,7 +344,7 @@ std::vector<std::string> Completed(const RunEnding& ending) {
     hint = marks ? EncodeHint(ending, *marks) : config_problem::SaveAsWindows1252();
     break;
   }
-  if (!hint.empty()) lines.push_back("hint: " + WrittenTableRemedy(hint));
+  if (!hint.empty()) lines.push_back("hint: " + WrittenTableRemedy(hint, undo));
   return lines;
 }
 

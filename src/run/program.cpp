@@ -51,8 +51,9 @@ int HandOver(RunContext& run, RunEnding* ending, int status) {
 
 }  // namespace
 
-int RunProgram(Console& console, FileServices& files, RunEnding* ending) {
+int RunProgram(Console& console, FileServices& files, RunEnding* ending, LayoutHistory* history) {
   RunContext run{console, files};
+  run.history = history;
   // The error trap is armed once, here, before anything else happens.
   try {
     return HandOver(run, ending, EndRun(run, RunSteps(run)));

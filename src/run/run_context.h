@@ -4,6 +4,7 @@
 #pragma once
 
 #include "layout/known_layouts.h"
+#include "layout/rewrite_history.h"
 #include "run/run_ending.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
@@ -34,6 +35,8 @@ struct RunContext {
   const KnownLayout* layout = nullptr;
   // What the run has found so far, for the explanation after it.
   RunEnding ending{};
+  // Where the old layout is kept before it is rewritten; none keeps no copy.
+  LayoutHistory* history = nullptr;
 };
 
 // Several line ends in a row, as the screens are laid out.

@@ -32,6 +32,10 @@ struct RunEnding {
   const KnownLayout* keyboard = nullptr;
   int entries_before = 0;
   int entries_after = 0;
+  // Whether the history kept a copy of the old layout before the rewrite (the undo command is
+  // then named), and when it could not, why.
+  bool copy_kept = false;
+  std::string copy_not_kept;
 
   std::string reply;            // the last reply typed, as typed
   GraphicsModeRefusal display;  // why the screen could not be set up

@@ -7,6 +7,7 @@
 #include "config/config_format.h"
 #include "layout/layout_image.h"
 #include "layout/layout_writer.h"
+#include "layout/rewrite_history.h"
 #include "layout/rewrite_plan.h"
 #include "layout/version_check.h"
 #include "services/text/cp437.h"
@@ -77,6 +78,19 @@ int ActOnRefusal(RunContext& run, const RewriteRefusal& refusal) {
   return refusal.group != 0 ? RefuseInconsistentGroup(run, refusal.group) : RefuseNotCompleted(run);
 }
 
+// The layout's old bytes in the history, before the rewrite; the screens do not change when
+// they cannot be kept, which is told once the run is over.
+KeptCopy KeepOldLayout(RunContext& run, const std::string& old_bytes, const RewritePlan& plan) {
+  if (!run.history) return KeptCopy();
+  const FileFacts& facts = run.files.facts();
+  KeptCopy copy = run.history->Keep(
+      {HistoryFileOnDrive(facts.image, facts.drive_c, facts.files[kLayoutIn].host_path), old_bytes,
+       plan.new_image.View(), plan.entries_before, plan.entries});
+  run.ending.copy_kept = !copy.failure();
+  run.ending.copy_not_kept = copy.failure().value_or("");
+  return copy;
+}
+
 }  // namespace
 
 int RunUpdate(RunContext& run, const KnownLayout& layout) {
@@ -88,12 +102,17 @@ int RunUpdate(RunContext& run, const KnownLayout& layout) {
 
   // Every check comes before the write, so a refused table leaves the old file as it was.
   FileRewriteInputs inputs(files, kConfigIn, [&run] { return ConfirmOtherVersion(run.console); });
-  RewritePlan plan = PlanRewrite(LoadLayout(files, kLayoutIn), layout, inputs);
+  LayoutFile read = LoadLayout(files, kLayoutIn);
+  // The plan builds the new file on the old bytes, which the history keeps.
+  std::string old_bytes = run.history ? std::string(read.image.View()) : std::string();
+  RewritePlan plan = PlanRewrite(std::move(read), layout, inputs);
   if (!plan.Accepted()) return ActOnRefusal(run, *plan.refusal);
+  KeptCopy copy = KeepOldLayout(run, old_bytes, plan);
   if (!WriteLayout(files, kLayoutOut, ByteString(layout.layout_path), plan.new_image)) {
     run.ending.kind = RunEnding::Kind::kChangedMeanwhile;
     return RefuseNotCompleted(run);
   }
+  copy.Committed();
 
   run.ending.kind = RunEnding::Kind::kCompleted;
   run.ending.keyboard = &layout;

@@ -59,7 +59,7 @@ update() {
   local status=$?
   [ "$status" -eq 0 ] || fail "$name: status $status: $(cat "$tmp/image.err")"
   check_same_file "$name: the transcript is the folder run's" "$tmp/image.txt" "$tmp/folder.txt"
-  same "$name: standard error" "$tmp/image.err" "deadkeys: $image::/WINDOWS/SYSTEM/KBDSP.KBD: updated from $image::/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after"
+  same "$name: standard error" "$tmp/image.err" "deadkeys: $image::/WINDOWS/SYSTEM/KBDSP.KBD: updated from $image::/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after; to undo it: kbdtable undo --drive-c $image --keyboard 1"
 }
 
 for kind in "12 1440" "16 16384" "32 40960"; do
@@ -71,6 +71,15 @@ for kind in "12 1440" "16 16384" "32 40960"; do
   update "FAT$1" "$image"
   judge "FAT$1" "$image"
   fsck.fat -n "$image" >"$tmp/fsck.txt" 2>&1 || fail "FAT$1: fsck.fat: $(cat "$tmp/fsck.txt")"
+  # The update undone with the command it named, and undone again: each layout byte for byte.
+  "$KBDTABLE_BIN" undo --drive-c "$image" --keyboard 1 >/dev/null 2>"$tmp/undo.err" ||
+    fail "FAT$1: undo: $(cat "$tmp/undo.err")"
+  mtype -i "$image" ::WINDOWS/SYSTEM/KBDSP.KBD >"$tmp/got"
+  check_same_file "FAT$1: undo gives the old layout back" "$tmp/got" "$sample/WINDOWS/SYSTEM/KBDSP.KBD"
+  "$KBDTABLE_BIN" undo --drive-c "$image" --keyboard 1 >/dev/null 2>"$tmp/undo.err" ||
+    fail "FAT$1: undo of the undo: $(cat "$tmp/undo.err")"
+  judge "FAT$1 after two undos" "$image"
+  fsck.fat -n "$image" >"$tmp/fsck.txt" 2>&1 || fail "FAT$1 after undo: fsck.fat: $(cat "$tmp/fsck.txt")"
   [ "$(stat -c %s "$image")" -eq $(($2 * 1024)) ] || fail "FAT$1: the image's size changed"
 done
 

@@ -10,7 +10,7 @@ grep -q "^Usage: kbdtable show" "$tmp/out" || { echo "FAIL: help text"; failures
 expect "version" 0 "$KBDTABLE_BIN" --version
 same "version text" "$tmp/out" "kbdtable 1.0.0"
 expect "no command" 2 "$KBDTABLE_BIN"
-same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode, apply, how-to-type or edit)
+same "no command message" "$tmp/err" "kbdtable: no command given (show, export, check, card, encode, apply, how-to-type, edit, history or undo)
 Try 'kbdtable --help'."
 expect "unknown code page" 2 "$KBDTABLE_BIN" show --codepage 1250 "$system/KBDSP.KBD"
 expect "missing file" 1 "$KBDTABLE_BIN" show "$tmp/none.kbd"

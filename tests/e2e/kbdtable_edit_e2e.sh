@@ -73,11 +73,11 @@ start_shell
 start_editor
 type_the_edit
 t send-keys -t e2e C-s
-wait_for ": saved (31 entries, 527" || E2E_FAILURES=$((E2E_FAILURES + 1))
+wait_for "KBDSP.KBD: updated from" || E2E_FAILURES=$((E2E_FAILURES + 1))
 check "saved: the row of acute" "$(row 3)" "      a á      e X      c ç      i í      o ó      u ú      y ý  space ´"
 t send-keys -t e2e Escape
 check_given_back
-check_contains "saved: what it wrote, on the normal screen" "$(screen -J)" "KBDSP.KBD: saved (31 entries, 527 bytes) with"
+check_contains "saved: what it wrote, on the normal screen" "$(screen -J)" "KBDSP.TXT for the Spanish layout, 30 entries before and 31 after; to undo it: kbdtable undo "
 t kill-server
 shown="$("$KBDTABLE_BIN" show "$layout")"
 check_contains "saved: acute e gives X" "$shown" "e X"

@@ -6,6 +6,8 @@
 set -u
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
+# The history of the programs' rewrites goes to the scratch folder, never to the user's own.
+export XDG_STATE_HOME="$tmp/state"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 

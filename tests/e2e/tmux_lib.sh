@@ -8,6 +8,9 @@ set -euo pipefail
 E2E_SOCKET="deadkeys-e2e-$$-${RANDOM}"
 E2E_TMP="$(mktemp -d)"
 E2E_FAILURES=0
+# The history of the programs' rewrites goes to the scratch folder, never to the user's own;
+# the panes inherit it from the server this script starts.
+export XDG_STATE_HOME="$E2E_TMP/state"
 
 e2e_cleanup() {
   tmux -L "$E2E_SOCKET" kill-server 2>/dev/null || true

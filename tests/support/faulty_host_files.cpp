@@ -12,6 +12,10 @@ const char* HostCallName(HostCall call) {
       return "OpenFolderOf";
     case HostCall::kFlushFolder:
       return "FlushFolder";
+    case HostCall::kCreateFolder:
+      return "CreateFolder";
+    case HostCall::kFullPath:
+      return "FullPath";
     case HostCall::kInspect:
       return "Inspect";
     case HostCall::kReadLink:
@@ -100,6 +104,14 @@ HostStatus FaultyHostFiles::OpenFolderOf(const std::string& path, Handle* folder
 
 HostStatus FaultyHostFiles::FlushFolder(Handle folder) {
   return Guarded(HostCall::kFlushFolder, [&] { return inner_.FlushFolder(folder); });
+}
+
+HostStatus FaultyHostFiles::CreateFolder(Handle folder, const std::string& name) {
+  return Guarded(HostCall::kCreateFolder, [&] { return inner_.CreateFolder(folder, name); });
+}
+
+HostStatus FaultyHostFiles::FullPath(const std::string& path, std::string* full) {
+  return Guarded(HostCall::kFullPath, [&] { return inner_.FullPath(path, full); });
 }
 
 HostStatus FaultyHostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {

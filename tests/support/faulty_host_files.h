@@ -20,6 +20,8 @@ enum class HostCall {
   kListFolder,
   kOpenFolderOf,
   kFlushFolder,
+  kCreateFolder,
+  kFullPath,
   kInspect,
   kReadLink,
   kOpenRead,
@@ -68,6 +70,8 @@ class FaultyHostFiles : public HostFiles {
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
   HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
   HostStatus FlushFolder(Handle folder) override;
+  HostStatus CreateFolder(Handle folder, const std::string& name) override;
+  HostStatus FullPath(const std::string& path, std::string* full) override;
   HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
   HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
   HostStatus Open(Handle folder, const std::string& name, Opening how, Handle* file) override;

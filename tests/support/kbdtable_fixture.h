@@ -24,6 +24,8 @@ class KbdtableFixture : public ::testing::Test {
       "a\xB4 ` ^ \xA8 ~ ";
   static inline const std::string kResults = "\xE1\xB4`^\xA8~";
   // The configuration that gives that table.
+  // The history of rewrites, in the drive's memory too but outside /d.
+  static inline const std::string kHistory = "/state/deadkeys";
   static inline const std::string kConfiguration =
       "a \r\n\xE1\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
 
@@ -34,6 +36,7 @@ class KbdtableFixture : public ::testing::Test {
     out_.str("");
     err_.str("");
     KbdtableHost host{drive_, out_, err_};
+    host.history_place = {kHistory, ""};
     host.now = now_;
     host.source_date_epoch = source_date_epoch_;
     return RunKbdtable(arguments, host);

@@ -186,7 +186,10 @@ HostStatus MemoryHostFiles::OpenFolderOf(const std::string& path, Handle* folder
                                          std::string* name) {
   std::string_view file = Normal(path);
   std::string_view parent = ParentOf(file);
-  if (!HasFolder(parent)) return files_.count(parent) ? kPathNotFound : kFileNotFound;
+  // "" is the root folder, which always exists.
+  if (!parent.empty() && !HasFolder(parent)) {
+    return files_.count(parent) ? kPathNotFound : kFileNotFound;
+  }
   *name = std::string(file.substr(parent.size() + 1));
   *folder = Register(OpenEntry{std::string(parent), 0, false, true});
   return kHostOk;
@@ -194,6 +197,24 @@ HostStatus MemoryHostFiles::OpenFolderOf(const std::string& path, Handle* folder
 
 HostStatus MemoryHostFiles::FlushFolder(Handle folder) {
   return Find(folder, true) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus MemoryHostFiles::CreateFolder(Handle folder, const std::string& name) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  std::string path = Joined(folder, name);
+  if (EntryAt(path).kind != HostEntry::Kind::kMissing) return kFileExists;
+  if (write_protected_) return kWriteProtected;
+  folders_.emplace(std::move(path));
+  return kHostOk;
+}
+
+HostStatus MemoryHostFiles::FullPath(const std::string& path, std::string* full) {
+  std::string absolute = path.starts_with("/") ? path : "/" + path;
+  std::optional<std::string> followed = Followed(LinkTarget("/", absolute));
+  if (!followed) return kSystemFailure;
+  if (!HasFolder(ParentOf(*followed)) && ParentOf(*followed) != "") return kPathNotFound;
+  *full = std::move(*followed);
+  return kHostOk;
 }
 
 HostStatus MemoryHostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {

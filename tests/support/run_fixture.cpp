@@ -3,6 +3,7 @@
 #include "run/program.h"
 #include "services/console/console.h"
 #include "services/files/files.h"
+#include "services/files/history_store.h"
 #include "services/host/host_factory.h"
 
 namespace deadkeys {
@@ -27,10 +28,16 @@ int RunFixture::Run(const std::string& keys) {
 
 int RunFixture::RunWith(HostFiles& host, const std::string& keys) {
   FileServices files(host, drive.root().string());
-  return RunOn(files, keys);
+  return RunOn(files, keys, &host);
 }
 
-int RunFixture::RunOn(FileServices& files, const std::string& keys) {
+int RunFixture::RunOn(FileServices& files, const std::string& keys, HostFiles* history_host) {
+  std::unique_ptr<HostFiles> own_host;
+  if (!history_host) {
+    own_host = MakeHostFiles();
+    history_host = own_host.get();
+  }
+  HostFiles& host = *history_host;
   FakeKeyboard keyboard(keys, keyboard_failure);
   Console console(display, keyboard, timer);
   timer.on_wait = [this] {
@@ -38,7 +45,9 @@ int RunFixture::RunOn(FileServices& files, const std::string& keys) {
     palette_during_pause = display.shown.Registers();
   };
   ending = RunEnding{};
-  return RunProgram(console, files, &ending);
+  HistoryStore store(host, history.Folder());
+  LayoutHistory layout_history(&store, "", "deadkeys", kRunTime);
+  return RunProgram(console, files, &ending, keep_history ? &layout_history : nullptr);
 }
 
 }  // namespace deadkeys

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "services/host/host_files.h"
 #include "support/fake_console.h"
 #include "support/temp_drive.h"
+#include "support/temp_history.h"
 
 namespace deadkeys {
 
@@ -19,6 +21,8 @@ inline constexpr const char* kSpanishLayout = "WINDOWS/SYSTEM/KBDSP.KBD";
 inline constexpr const char* kSpanishConfig = "WINDOWS/SYSTEM/KBDSP.TXT";
 inline constexpr const char* kPortugueseLayout = "WINDOWS/SYSTEM/KBDPO.KBD";
 inline constexpr const char* kPortugueseConfig = "WINDOWS/SYSTEM/KBDPO.TXT";
+// When the runs' rewrites happen, as their history records it.
+inline constexpr std::int64_t kRunTime = 1797940800;  // 2026-12-22 12:00 UTC
 
 // The error trap's line for a number that is not one of its own: the number in its print zone,
 // then the text.
@@ -30,8 +34,9 @@ class RunFixture : public ::testing::Test {
   int Run(const std::string& keys);
   // The same through another host file layer (such as one that injects faults).
   int RunWith(HostFiles& host, const std::string& keys);
-  // The same on the file services given (drive C in an image, say).
-  int RunOn(FileServices& files, const std::string& keys);
+  // The same on the file services given (drive C in an image, say); the history goes through
+  // history_host, or the real host.
+  int RunOn(FileServices& files, const std::string& keys, HostFiles* history_host = nullptr);
 
   // The rows of the last screen shown, 1 to 24, as UTF-8.
   std::vector<std::string> Rows() const { return display.Rows(); }
@@ -43,6 +48,9 @@ class RunFixture : public ::testing::Test {
   std::vector<std::string> WithDrive(std::vector<std::string> lines) const;
 
   TempDrive drive;
+  // The history of the runs' rewrites, made through the host each run is given.
+  TempHistory history;
+  bool keep_history = true;  // false runs the program without one
   FakeDisplay display;
   // When set, the keys after those a run is given cannot be read, for this reason.
   std::optional<std::string> keyboard_failure;

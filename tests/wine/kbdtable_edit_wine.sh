@@ -37,7 +37,7 @@ start_editor saved
 check "the first row of acute" "$(row 3)" "      a á      e é      i í      o ó      u ú      y ý  space ´"
 type_the_edit
 t send-keys -t e2e C-s
-wait_for "saved (31 entries, 527"
+wait_for "KBDSP.KBD: updated from"
 t send-keys -t e2e Escape
 check "saved: exit status" "$(wait_exit_status)" 0
 t kill-server

@@ -16,9 +16,10 @@
 //   replace is copy on write (the new bytes into free clusters, then the chain into the FAT,
 //   then the one directory-entry write that commits, then the old chain freed), and its mark
 //   is the directory entry (where it lies, start cluster, size, date and time, attributes).
-// - A history of rewrites has its place in CommitReplace, after the check that the file is
-//   still the one read and before the step that commits: a copy of the old bytes kept and
-//   flushed there is on disk before the old file can be gone.
+// - The history of rewrites stands above every drive (layout/rewrite_history.h): a layout's
+//   old bytes are kept and flushed outside the drive before BeginReplace, so they are on disk
+//   before the old file can be gone, and withdrawn when CommitReplace does not commit. A
+//   drive needs no code of its own for it.
 #pragma once
 
 #include <cstdint>
@@ -46,6 +47,7 @@ struct FailureCause {
     kLinkLoop,      // path is a symbolic link that never reaches a file
     kOwnerNotKept,  // the new file could not keep the old one's owner and group
     kImageFault,    // a disk image tells what is wrong in it, or with reading it (target)
+    kLinkRefused,   // path is a symbolic link where none is followed
   };
   Kind kind = Kind::kNone;
   std::string path;    // the link, or the file

@@ -36,6 +36,8 @@ std::string CauseWording(const FailureCause& cause) {
       return "in a disk image that says: " + cause.target;
     case FailureCause::Kind::kLinkLoop:
       return "a symbolic link in a loop: following it never reaches a file";
+    case FailureCause::Kind::kLinkRefused:
+      return "a symbolic link, and no link is followed there: remove it";
     case FailureCause::Kind::kOwnerNotKept:
       return "owned by another user, and a rewrite by this user would make it this user's: "
              "it is left as it was; run the update as the file's owner (or as root)";

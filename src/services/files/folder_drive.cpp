@@ -51,6 +51,11 @@ HostStatus FolderDrive::Locate(const std::string& path, Location* loc) {
     }
     HostEntry entry;
     HostStatus status = host_.Inspect(folder, name, &entry);
+    if (status == kHostOk && entry.kind == Kind::kLink && links_ == Links::kRefused) {
+      host_.Close(folder);
+      cause_ = {FailureCause::Kind::kLinkRefused, path, ""};
+      return kAccessDenied;
+    }
     if (status == kHostOk && entry.kind == Kind::kLink) {
       if (hop == kMaxLinkHops) {
         host_.Close(folder);
@@ -318,8 +323,6 @@ ReplaceOutcome FolderDrive::CommitReplace(Handle handle) {
     outcome.changed = status == kHostOk;
     return outcome;
   }
-  // Here, with the file known to be the one read and the new version on disk, is where a
-  // copy of the old bytes would be kept before the rename makes the new version the file.
   outcome.committed = host_.Rename(replacement.folder, replacement.staging_name, replacement.name);
   if (outcome.committed != kHostOk) {
     DropStaging(replacement);

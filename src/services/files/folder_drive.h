@@ -23,7 +23,12 @@ namespace deadkeys {
 
 class FolderDrive : public Drive {
  public:
-  explicit FolderDrive(HostFiles& host) : host_(host) {}
+  enum class Links {
+    kFollowed,  // a symbolic link at a file's name leads to its target, as above
+    kRefused,   // one is refused (75): nothing is read or written through a link
+  };
+  explicit FolderDrive(HostFiles& host, Links links = Links::kFollowed)
+      : host_(host), links_(links) {}
   // Abandons every replace still open.
   ~FolderDrive() override;
   FolderDrive(const FolderDrive&) = delete;
@@ -88,6 +93,7 @@ class FolderDrive : public Drive {
   void DropStaging(const Replacement& replacement);
 
   HostFiles& host_;
+  Links links_;
   std::map<Handle, Replacement> replacements_;  // by the staging file's handle
   std::vector<std::string> leftovers_;
   FailureCause cause_;

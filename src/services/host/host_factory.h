@@ -7,6 +7,7 @@
 
 #include "services/host/display.h"
 #include "services/host/editor_terminal.h"
+#include "services/host/environment.h"
 #include "services/host/host_files.h"
 #include "services/host/keyboard.h"
 #include "services/host/timer.h"
@@ -30,6 +31,8 @@ class ConsoleSession {
 
 std::unique_ptr<ConsoleSession> MakeConsoleSession();
 std::unique_ptr<HostFiles> MakeHostFiles();
+// The program's environment variables, as the host holds them.
+std::unique_ptr<Environment> MakeEnvironment();
 // The terminal of the standard input and output for a full-screen editor, taken when it is
 // made; none, and why in `why_not`, when they are not one. Only one may exist at a time, and
 // never beside a console session.

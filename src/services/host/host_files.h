@@ -76,6 +76,13 @@ class HostFiles {
   virtual HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) = 0;
   // Flushes an open folder's entries, so that a rename just made there survives a crash.
   virtual HostStatus FlushFolder(Handle folder) = 0;
+  // A new folder in an open folder that only this user may enter, list or change; 58 when
+  // anything (a link too) has the name.
+  virtual HostStatus CreateFolder(Handle folder, const std::string& name) = 0;
+  // The absolute path of what path names, every symbolic link on the way and at its end
+  // followed, in the host's own spelling of each name: one file has one full path, however
+  // it is named. The file itself may be missing; its folder must exist (76 when it does not).
+  virtual HostStatus FullPath(const std::string& path, std::string* full) = 0;
 
   // A name in an open folder, a symbolic link at the name never followed. kMissing (and 0)
   // when nothing stands there.

@@ -1,8 +1,11 @@
 // What the entry points ask of the POSIX host by name: the standard streams made safe, the
-// console session, the editor's terminal and the host's files.
+// console session, the editor's terminal, the host's files and its environment.
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
+#include "services/files/history_place.h"
 #include "services/host/host_factory.h"
 #include "services/host/standard_streams.h"
 #include "services/posix/console_host_posix.h"
@@ -23,6 +26,25 @@ void OpenMissingStandardStreams() {
 std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
 
 std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+
+namespace {
+
+class PosixEnvironment final : public Environment {
+ public:
+  std::optional<std::string> Variable(const std::string& name) const override {
+    const char* value = std::getenv(name.c_str());
+    if (!value) return std::nullopt;
+    return std::string(value);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Environment> MakeEnvironment() { return std::make_unique<PosixEnvironment>(); }
+
+HistoryPlace HostHistoryPlace(const Environment& environment) {
+  return PosixHistoryPlace(environment);
+}
 
 std::unique_ptr<EditorTerminal> MakeEditorTerminal(std::string* why_not) {
   if (std::optional<std::string> why = WhyNoEditorTerminal(STDIN_FILENO, STDOUT_FILENO)) {

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 
 #include "services/host/read_only_wording.h"
 #include "services/posix/signal_cleanup_posix.h"
@@ -146,6 +147,27 @@ HostStatus PosixHostFiles::FlushFolder(Handle folder) {
   if (!folders_.count(folder)) return kBadFileNumber;
   // Some file systems cannot flush a folder (EINVAL); there is nothing more to do on them.
   if (fsync(folder) != 0 && errno != EINVAL) return LastError();
+  return kHostOk;
+}
+
+HostStatus PosixHostFiles::CreateFolder(Handle folder, const std::string& name) {
+  if (!folders_.count(folder)) return kBadFileNumber;
+  return mkdirat(folder, name.c_str(), 0700) == 0 ? kHostOk : LastError();
+}
+
+HostStatus PosixHostFiles::FullPath(const std::string& path, std::string* full) {
+  if (char* real = realpath(path.c_str(), nullptr)) {
+    *full = real;
+    std::free(real);
+    return kHostOk;
+  }
+  if (errno != ENOENT) return LastError();
+  // A missing file (or a link to nothing) under its folder's full path.
+  char* folder = realpath(FolderOf(path).c_str(), nullptr);
+  if (!folder) return errno == ENOENT ? kPathNotFound : LastError();
+  std::string folder_path = folder;
+  std::free(folder);
+  *full = (folder_path == "/" ? "" : folder_path) + "/" + NameOf(path);
   return kHostOk;
 }
 

@@ -27,6 +27,8 @@ class PosixHostFiles : public HostFiles {
   HostStatus ListFolder(const std::string& folder, std::vector<std::string>* names) override;
   HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
   HostStatus FlushFolder(Handle folder) override;
+  HostStatus CreateFolder(Handle folder, const std::string& name) override;
+  HostStatus FullPath(const std::string& path, std::string* full) override;
   HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
   HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
   // A staging file is known to the signal handler, which holds one: a second is refused with

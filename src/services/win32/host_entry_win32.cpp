@@ -1,7 +1,9 @@
 // What the entry points ask of the Windows host by name: the standard streams and the
-// arguments made ready, the console session, the editor's console and the host's files.
+// arguments made ready, the console session, the editor's console, the host's files and its
+// environment.
 #include <windows.h>
 
+#include "services/files/history_place.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
@@ -29,6 +31,31 @@ std::unique_ptr<ConsoleSession> MakeConsoleSession() {
 }
 
 std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<Win32HostFiles>(); }
+
+namespace {
+
+class Win32Environment final : public Environment {
+ public:
+  // Through the wide call: a value in any language, not only the ANSI code page's.
+  std::optional<std::string> Variable(const std::string& name) const override {
+    std::wstring wide_name = WideFromUtf8(name);
+    DWORD length = GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (length == 0) return std::nullopt;
+    std::wstring value(length, L'\0');
+    length = GetEnvironmentVariableW(wide_name.c_str(), value.data(), length);
+    if (length >= value.size()) return std::nullopt;
+    value.resize(length);
+    return Utf8FromWide(value);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<Environment> MakeEnvironment() { return std::make_unique<Win32Environment>(); }
+
+HistoryPlace HostHistoryPlace(const Environment& environment) {
+  return WindowsHistoryPlace(environment);
+}
 
 std::unique_ptr<EditorTerminal> MakeEditorTerminal(std::string* why_not) {
   HANDLE input = GetStdHandle(STD_INPUT_HANDLE);

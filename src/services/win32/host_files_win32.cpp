@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <vector>
 
 #include "services/host/read_only_wording.h"
 #include "services/text/error.h"
@@ -137,6 +138,73 @@ HostStatus InspectWide(const std::wstring& path, bool follow, HostEntry* entry) 
   CloseHandle(file);
   return status;
 }
+
+// The final path of an open handle, without the extended prefix where the classic form
+// names it as well.
+HostStatus FinalPathOf(HANDLE handle, std::wstring* path) {
+  DWORD length = GetFinalPathNameByHandleW(handle, nullptr, 0, VOLUME_NAME_DOS);
+  if (length == 0) return LastError();
+  std::wstring final_path(length, L'\0');
+  length = GetFinalPathNameByHandleW(handle, final_path.data(), length, VOLUME_NAME_DOS);
+  if (length == 0 || length >= final_path.size()) return LastError();
+  final_path.resize(length);
+  if (final_path.starts_with(L"\\\\?\\UNC\\")) {
+    final_path = L"\\\\" + final_path.substr(8);
+  } else if (final_path.starts_with(L"\\\\?\\")) {
+    final_path.erase(0, 4);
+  }
+  *path = std::move(final_path);
+  return kHostOk;
+}
+
+HostStatus FinalPathOfName(const std::wstring& name, std::wstring* path) {
+  HANDLE handle = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                              FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return LastError();
+  HostStatus status = FinalPathOf(handle, path);
+  CloseHandle(handle);
+  return status;
+}
+
+// A security descriptor that gives the user running the program, alone, full access to a
+// new folder and to what is made in it: a protected list of one entry, inherited by both.
+class OwnerOnlySecurity {
+ public:
+  OwnerOnlySecurity() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    // In DWORDs, for the alignment the token's data and the list need.
+    user_.resize(size / sizeof(DWORD) + 1);
+    bool told = size != 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    CloseHandle(token);
+    if (!told) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    DWORD acl_size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid);
+    acl_.resize(acl_size / sizeof(DWORD) + 1);
+    auto* acl = reinterpret_cast<ACL*>(acl_.data());
+    ready_ = InitializeAcl(acl, acl_size, ACL_REVISION) &&
+             AddAccessAllowedAceEx(acl, ACL_REVISION, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE,
+                                   FILE_ALL_ACCESS, sid) &&
+             InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) &&
+             SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) &&
+             SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+  }
+  // None when the user could not be told: the folder is then not made.
+  SECURITY_ATTRIBUTES* Attributes() {
+    if (!ready_) return nullptr;
+    attributes_ = SECURITY_ATTRIBUTES{sizeof attributes_, &descriptor_, FALSE};
+    return &attributes_;
+  }
+
+ private:
+  std::vector<DWORD> user_;
+  std::vector<DWORD> acl_;
+  SECURITY_DESCRIPTOR descriptor_{};
+  SECURITY_ATTRIBUTES attributes_{};
+  bool ready_ = false;
+};
 
 }  // namespace
 
@@ -279,6 +347,35 @@ HostStatus Win32HostFiles::OpenFolderOf(const std::string& path, Handle* folder,
 
 HostStatus Win32HostFiles::FlushFolder(Handle folder) {
   return Find(folder, true) ? kHostOk : kBadFileNumber;
+}
+
+HostStatus Win32HostFiles::CreateFolder(Handle folder, const std::string& name) {
+  if (!Find(folder, true)) return kBadFileNumber;
+  OwnerOnlySecurity security;
+  SECURITY_ATTRIBUTES* attributes = security.Attributes();
+  if (!attributes) return kSystemFailure;
+  return CreateDirectoryW(PathIn(folder, name).c_str(), attributes) ? kHostOk : LastError();
+}
+
+HostStatus Win32HostFiles::FullPath(const std::string& path, std::string* full) {
+  std::wstring wide = HostPath(path);
+  std::wstring final_path;
+  HostStatus status = FinalPathOfName(wide, &final_path);
+  if (status == kFileNotFound) {
+    // A missing file under its folder's final path.
+    auto separator = std::find_if(wide.rbegin(), wide.rend(), IsSeparator);
+    std::wstring folder(wide.begin(), separator.base());
+    std::wstring name(separator.base(), wide.end());
+    status = FinalPathOfName(folder.empty() ? L"." : folder, &final_path);
+    if (status == kFileNotFound) status = kPathNotFound;
+    if (status == kHostOk) {
+      if (!IsSeparator(final_path.back())) final_path += L'\\';
+      final_path += name;
+    }
+  }
+  if (status != kHostOk) return status;
+  *full = Utf8FromWide(final_path);
+  return kHostOk;
 }
 
 HostStatus Win32HostFiles::Inspect(Handle folder, const std::string& name, HostEntry* entry) {

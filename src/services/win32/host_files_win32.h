@@ -27,6 +27,10 @@ class Win32HostFiles : public HostFiles {
   HostStatus OpenFolderOf(const std::string& path, Handle* folder, std::string* name) override;
   // Nothing to do: the move is written through, and a replace is journalled by the volume.
   HostStatus FlushFolder(Handle folder) override;
+  // With a protected list of access rights that names this user alone.
+  HostStatus CreateFolder(Handle folder, const std::string& name) override;
+  // The final path of the file (or, for a missing one, of its folder), as Windows spells it.
+  HostStatus FullPath(const std::string& path, std::string* full) override;
   HostStatus Inspect(Handle folder, const std::string& name, HostEntry* entry) override;
   HostStatus ReadLink(Handle folder, const std::string& name, std::string* target) override;
   // A staging file is known to the control handler, which holds one: a second is refused
