@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/files/drive_map.h"
 #include "services/files/folder_drive.h"
 #include "services/text/ascii.h"
 #include "services/text/error.h"
@@ -28,7 +27,7 @@ std::string UpperCase(std::string text) {
 }  // namespace
 
 FileServices::FileServices(Drive& drive, std::string drive_c, std::string image)
-    : drive_(drive), drive_c_(std::move(drive_c)) {
+    : drive_(drive), drive_c_(std::move(drive_c)), map_(drive_, drive_c_) {
   facts_.drive_c = drive_c_;
   facts_.image = std::move(image);
 }
@@ -36,7 +35,8 @@ FileServices::FileServices(Drive& drive, std::string drive_c, std::string image)
 FileServices::FileServices(HostFiles& host, std::string drive_c)
     : own_drive_(std::make_unique<FolderDrive>(host)),
       drive_(*own_drive_),
-      drive_c_(std::move(drive_c)) {
+      drive_c_(std::move(drive_c)),
+      map_(drive_, drive_c_) {
   facts_.drive_c = drive_c_;
 }
 
@@ -75,7 +75,7 @@ Drive::Handle FileServices::OpenReplace(FileFacts::File& facts) {
     return handle;
   }
   HostPath resolved;
-  HostStatus status = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
+  HostStatus status = map_.Resolve(facts.dos_path, &resolved);
   facts.host_path = resolved.path;
   facts.existed = resolved.exists;
   if (status == kHostOk) status = drive_.BeginReplace(resolved.path, nullptr, &handle);
@@ -96,7 +96,7 @@ void FileServices::FailToOpen(HostStatus status, const std::string& host_path) {
 Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
   if (mode == FileMode::kOutput) return OpenReplace(facts);
   HostPath resolved;
-  HostStatus found = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
+  HostStatus found = map_.Resolve(facts.dos_path, &resolved);
   facts.host_path = resolved.path;
   facts.existed = resolved.exists;
   if (found != kHostOk) {
@@ -112,6 +112,7 @@ Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
     if (status == kFileNotFound && drive_.LastFailureCause().kind == FailureCause::Kind::kNone) {
       status = drive_.CreateEmpty(resolved.path, &handle, &mark);
       facts.created = status == kHostOk;
+      if (facts.created) map_.NoteCreated(resolved.path);
     }
   } else {
     status = drive_.OpenRead(resolved.path, Drive::Reading::kFile, &handle, &mark);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/files/drive.h"
+#include "services/files/drive_map.h"
 #include "services/host/host_files.h"
 #include "services/text/byte_string.h"
 #include "services/text/text_lines.h"
@@ -124,6 +125,7 @@ class FileServices {
   std::unique_ptr<Drive> own_drive_;  // the folder drive made for a host's folder
   Drive& drive_;
   std::string drive_c_;
+  DriveMap map_;  // the folders listed this run
   std::vector<ReadFile> read_files_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
   FileFacts facts_;
