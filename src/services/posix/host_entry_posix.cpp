@@ -11,6 +11,7 @@
 #include "services/posix/console_host_posix.h"
 #include "services/posix/editor_terminal_posix.h"
 #include "services/posix/host_files_posix.h"
+#include "services/posix/signal_cleanup_posix.h"
 
 namespace deadkeys {
 
@@ -25,7 +26,12 @@ void OpenMissingStandardStreams() {
 
 std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
 
-std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+std::unique_ptr<HostFiles> MakeHostFiles() {
+  // A console session, made first, has set the signals for its run; a program without one
+  // (kbdtable) must not die of a write, nor leave a staging file behind when a signal ends it.
+  TakeSignalsForFiles();
+  return std::make_unique<PosixHostFiles>();
+}
 
 namespace {
 
