@@ -22,6 +22,7 @@
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
+#include "services/host/text_output.h"
 #include "services/text/command_line_wording.h"
 
 namespace {
@@ -96,7 +97,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
 int Printed(const char* text) {
   bool written = std::fputs(text, stdout) >= 0;
   if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
-    std::fputs("deadkeys: cannot write to standard output\n", stderr);
+    std::fprintf(stderr, "deadkeys: %s\n", deadkeys::kStandardOutputUnwritable);
     return deadkeys::kExitFailed;
   }
   return deadkeys::kExitDone;

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <iostream>
+
 #include "services/console/terminal_display.h"
 #include "services/console/transcript_display.h"
 #include "services/posix/keyboard_posix.h"
@@ -34,7 +36,7 @@ struct PosixConsoleHost::State {
       terminal_display =
           std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(output, session);
+      transcript = std::make_unique<TranscriptDisplay>(output, session, std::cerr);
     }
     ResizeWatch resize{session.ResizeWakeFd(), [this] { HandleResize(); }};
     std::function<void(bool)> waiting;
