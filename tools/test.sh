@@ -1,26 +1,83 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the unit and whole-run suites, the end-to-end runs in a real
 # terminal and the sample drive's generator check in the normal build; the Windows build and
-# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); then
-# the whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); the
+# whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+# The normal build comes first (the Windows tests compare their runs with its programs); then
+# its tests, the Windows stage, the fuzzing and the sanitizer stage run side by side, so that
+# the cores the fuzzers leave and the time the end-to-end runs spend in their pauses go to the
+# other builds. Each stage writes its own log in build-logs/; a stage that fails has its log
+# shown whole, and fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# The builds that run side by side share the cores (and the memory their compilers take), and
+# give way to the fuzzers and the tests, which run for a fixed time or wait on their clocks.
+half=$(((jobs + 1) / 2))
+export BUILD_NICENESS=10
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+start=$SECONDS
 
-echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Each stage's steps are joined by && : a stage runs as part of a || list, where set -e does
+# not stop it.
+normal_build() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    ninja -C build  # alone: nothing to give way to
+}
 
-echo "== Windows build under wine"
-bash tools/test_windows.sh
+normal_tests() {
+  ctest --test-dir build --output-on-failure -j "$jobs"
+}
 
-echo "== fuzzing"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+windows() {
+  JOBS=$half bash tools/test_windows.sh
+}
 
-echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
-  -DDEADKEYS_BENCHMARKS=OFF >/dev/null
-ninja -C build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+fuzzing() {
+  FUZZ_JOBS=$half bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+}
 
+sanitizers() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
+    -DDEADKEYS_BENCHMARKS=OFF >/dev/null &&
+    nice -n "$BUILD_NICENESS" ninja -C build-asan -j "$half" &&
+    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+}
+
+# Runs a stage into its log; then, one stage at a time, prints a line that it ended, with the
+# lines that sum it up, or its whole log when it failed.
+stage() {
+  local name=$1 began=$SECONDS status=0
+  "$name" >"$logs/$name.log" 2>&1 || status=$?
+  {
+    flock 9
+    if [ "$status" -eq 0 ]; then
+      echo "== $name: passed in $((SECONDS - began)) s (at $((SECONDS - start)) s)"
+      grep -E '^(100% tests passed|Total Test time|fuzz_.*executions)' "$logs/$name.log" |
+        sed 's/^/   /' || true
+    else
+      echo "== $name: FAILED with status $status after $((SECONDS - began)) s; its log," \
+        "$logs/$name.log:"
+      cat "$logs/$name.log"
+      echo "== end of the $name log"
+    fi
+  } 9>"$logs/.printing"
+  return "$status"
+}
+
+stage normal_build || exit 1
+pids=()
+for name in normal_tests windows fuzzing sanitizers; do
+  stage "$name" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+echo "== all stages: $((SECONDS - start)) s on $jobs cores"
+if [ "$failed" -ne 0 ]; then
+  echo "== FAILED: see the stage logs above" >&2
+  exit 1
+fi

@@ -6,6 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+# When other stages run beside this one: fewer compile jobs, and a lower priority for them.
+builds=${JOBS:-$jobs}
+compile=(nice -n "${BUILD_NICENESS:-0}")
 toolchain="$PWD/cmake/mingw-w64.cmake"
 deps="$PWD/build-win-deps"
 build="$PWD/build-win"
@@ -20,13 +23,13 @@ echo "== GoogleTest for MinGW-w64"
 if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$deps/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" >/dev/null
-  ninja -C "$deps/build" install >/dev/null
+  "${compile[@]}" ninja -C "$deps/build" -j "$builds" install >/dev/null
 fi
 
 echo "== Windows build"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DDEADKEYS_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DDEADKEYS_POSIX_BUILD="$PWD/build" >/dev/null
-ninja -C "$build"
+"${compile[@]}" ninja -C "$build" -j "$builds"
 
 echo "== installed without DLLs of their own"
 rm -rf "$build/installed"
