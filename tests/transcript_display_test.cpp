@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,7 +55,7 @@ TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   std::vector<std::string> calls;
   RecordingTerminalState state(calls);
   FdTextOutput output(fds_[1]);
-  std::ostringstream report;
+  RecordingOutput report;
   TranscriptDisplay display(output, state, report);
   EXPECT_TRUE(display.CanTakeGraphicsMode());
   display.FinishRow(Cp437("    Este programa amplía"));
@@ -69,7 +68,7 @@ TEST_F(TranscriptDisplayTest, RowsBecomeLinesWithoutAnyEscape) {
   display.EndOfRun({ByteString("lasting")});
   EXPECT_EQ(calls, std::vector<std::string>{"<restore>"}) << "the input's terminal given back";
   EXPECT_EQ(Written(), "    Este programa amplía\n\nafter\n");
-  EXPECT_EQ(report.str(), "") << "the lasting rows are in the transcript";
+  EXPECT_EQ(report.All(), "") << "the lasting rows are in the transcript";
 }
 
 // A whole console on the transcript: the rows go out together, each time just before the
@@ -78,7 +77,7 @@ TEST(TranscriptDisplayWritesTest, RowsGoOutTogetherBeforeEachWait) {
   std::vector<std::string> calls;
   RecordingTerminalState state(calls);
   RecordingOutput output;
-  std::ostringstream report;
+  RecordingOutput report;
   TranscriptDisplay display(output, state, report);
 
   class WatchingKeyboard : public Keyboard {
@@ -115,7 +114,7 @@ TEST(TranscriptDisplayWritesTest, RowsGoOutTogetherBeforeEachWait) {
   EXPECT_EQ(during_pause, "first\nsecond\nTeclado? 1\ndone\n");
   EXPECT_EQ(output.writes,
             (std::vector<std::string>{"first\nsecond\n", "Teclado? 1\ndone\n", "last\n"}));
-  EXPECT_EQ(report.str(), "");
+  EXPECT_EQ(report.All(), "");
 }
 
 // A transcript that cannot be written does not stop the run; the end of the run says so on
@@ -143,13 +142,13 @@ TEST(TranscriptDisplayWritesTest, AnOutputThatCannotBeWrittenIsToldOnStandardErr
     RecordingTerminalState state(calls);
     RecordingOutput output;
     output.fails = c.fails;
-    std::ostringstream report;
+    RecordingOutput report;
     TranscriptDisplay display(output, state, report);
     display.FinishRow(ByteString("a row"));
     display.BeforeWait();
     display.FinishRow(ByteString("another"));
     display.EndOfRun(c.lasting);
-    EXPECT_EQ(report.str(), c.report);
+    EXPECT_EQ(report.All(), c.report);
     EXPECT_EQ(calls, std::vector<std::string>{"<restore>"});
   }
 }
@@ -164,13 +163,13 @@ TEST_F(TranscriptDisplayTest, AReaderThatWentAwayDoesNotStopTheRun) {
   std::vector<std::string> calls;
   RecordingTerminalState state(calls);
   FdTextOutput output(fds_[1]);
-  std::ostringstream report;
+  RecordingOutput report;
   TranscriptDisplay display(output, state, report);
   display.FinishRow(ByteString("nobody reads this"));
   display.BeforeWait();
   display.FinishRow(ByteString("nor this"));
   display.EndOfRun({});
-  EXPECT_EQ(report.str(), "deadkeys: cannot write to standard output\n");
+  EXPECT_EQ(report.All(), "deadkeys: cannot write to standard output\n");
   sigaction(SIGPIPE, &old, nullptr);
 }
 

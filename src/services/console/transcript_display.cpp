@@ -4,7 +4,7 @@
 
 namespace deadkeys {
 
-TranscriptDisplay::TranscriptDisplay(TextOutput& output, TerminalState& state, std::ostream& report)
+TranscriptDisplay::TranscriptDisplay(TextOutput& output, TerminalState& state, TextOutput& report)
     : output_(output), state_(state), report_(report) {}
 
 void TranscriptDisplay::FinishRow(const ByteString& row) {
@@ -27,7 +27,7 @@ void TranscriptDisplay::EndOfRun(const std::vector<ByteString>& lasting_rows) {
   if (!broken_) return;
   std::string report = "deadkeys: " + std::string(kStandardOutputUnwritable) + "\n";
   for (const ByteString& row : lasting_rows) report += Cp437ToUtf8(row.View()) + "\n";
-  report_ << report << std::flush;
+  report_.Write(report);  // nowhere left to tell, should this fail too
 }
 
 }  // namespace deadkeys

@@ -4,7 +4,6 @@
 // sooner, and a run costs a few writes instead of one per row.
 #pragma once
 
-#include <ostream>
 #include <string>
 
 #include "services/host/display.h"
@@ -18,7 +17,7 @@ class TranscriptDisplay : public Display {
   // `state` is given back at the end of the run (a terminal on the input is in raw mode).
   // `report` is the standard error: when the transcript cannot be written, it is told there,
   // and the rows that must stay readable (the message of a failing run) are written there.
-  TranscriptDisplay(TextOutput& output, TerminalState& state, std::ostream& report);
+  TranscriptDisplay(TextOutput& output, TerminalState& state, TextOutput& report);
 
   bool CanTakeGraphicsMode() override { return true; }
   void EnterGraphicsMode() override {}
@@ -33,7 +32,7 @@ class TranscriptDisplay : public Display {
 
   TextOutput& output_;
   TerminalState& state_;
-  std::ostream& report_;
+  TextOutput& report_;
   std::string pending_;  // rows not written yet, as UTF-8 lines
   bool broken_ = false;  // the output failed for good: the rest is dropped
 };

@@ -12,6 +12,7 @@
 #include "services/posix/editor_terminal_posix.h"
 #include "services/posix/host_files_posix.h"
 #include "services/posix/signal_cleanup_posix.h"
+#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
@@ -22,6 +23,11 @@ void OpenMissingStandardStreams() {
     int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (opened >= 0 && opened != fd) close(opened);  // not ours to fill: leave it
   }
+}
+
+TextOutput& StandardError() {
+  static FdTextOutput error(STDERR_FILENO);
+  return error;
 }
 
 std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
