@@ -7,7 +7,7 @@ source "$(dirname "$0")/cases_lib.sh"
 
 drive="$E2E_TMP/drive"
 mkdir -p "$drive"
-E2E_CASES=(reply_0 full_row small_window truecolor)
+E2E_CASES=(reply_0 full_row small_window small_window_after_output ctrl_j truecolor)
 
 # Reply 0: the dialogue rows, the pause, and the shell's screen back as it was.
 case_reply_0() {
@@ -60,21 +60,23 @@ case_small_window() {
 
 # Output already on the cursor's row: the message starts where the cursor stood (the terminal
 # is asked), and its zone gap still reaches column 29.
-start_session 60 20 "printf abc; TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
-wait_for "función no válida"
-check "message after the cursor" "$(row 1)" "abcfunción no válida         4"
-check "message after the cursor: exit status" "$(wait_exit_status)" "1"
-t kill-server
+case_small_window_after_output() {
+  start_session 60 20 "printf abc; TERM=xterm '$DEADKEYS_BIN' --drive-c '$drive'"
+  wait_for "función no válida"
+  check "message after the cursor" "$(row 1)" "abcfunción no válida         4"
+  check "message after the cursor: exit status" "$(wait_exit_status)" "1"
+}
 
 # Ctrl-J is a key like any other on a terminal, not Enter: Ctrl-J, 2, Enter reads as 2.
-copy_sample_drive "$E2E_TMP/ctrl_j"
-start_session 80 25 "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$E2E_TMP/ctrl_j'"
-wait_for "salir?"
-t send-keys -t e2e C-j 2 Enter
-wait_for "kbdpo.kbd ha sido actualizado"
-check "Ctrl-J echoed as its glyph" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ◙2"
-check "Ctrl-J: exit status" "$(wait_exit_status)" "0"
-t kill-server
+case_ctrl_j() {
+  copy_sample_drive "$E2E_TMP/ctrl_j"
+  start_session 80 25 "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$E2E_TMP/ctrl_j'"
+  wait_for "salir?"
+  t send-keys -t e2e C-j 2 Enter
+  wait_for "kbdpo.kbd ha sido actualizado"
+  check "Ctrl-J echoed as its glyph" "$(row 10)" "    Teclado, 1<CR>=español, 2<CR>=portugués, 0<CR>=salir? ◙2"
+  check "Ctrl-J: exit status" "$(wait_exit_status)" "0"
+}
 
 # Truecolor: dark grey (85,85,85) on light yellow (255,255,170).
 case_truecolor() {
