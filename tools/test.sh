@@ -4,11 +4,11 @@
 # its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); the
 # whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
 #
-# The normal build comes first (the Windows tests compare their runs with its programs); then
-# its tests, the Windows stage, the fuzzing and the sanitizer stage run side by side, so that
-# the cores the fuzzers leave and the time the end-to-end runs spend in their pauses go to the
-# other builds. Each stage writes its own log in build-logs/; a stage that fails has its log
-# shown whole, and fails the command.
+# The four stages run side by side: the normal build and its tests; the Windows build, whose
+# tests wait for the normal build's programs to compare their runs with; the fuzzing; the
+# sanitizer build and its tests. So the cores the fuzzers leave and the time the end-to-end
+# runs spend in their pauses go to the other builds. Each stage writes its own log in
+# build-logs/; a stage that fails has its log shown whole, and fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -23,17 +23,18 @@ start=$SECONDS
 
 # Each stage's steps are joined by && : a stage runs as part of a || list, where set -e does
 # not stop it.
-normal_build() {
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
-    ninja -C build  # alone: nothing to give way to
-}
-
-normal_tests() {
-  ctest --test-dir build --output-on-failure -j "$jobs"
+normal() {
+  local status=0
+  # Not niced: the Windows stage waits for these programs.
+  { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    ninja -C build; } || status=$?
+  echo "$status" >"$logs/.normal_build.tmp"
+  mv "$logs/.normal_build.tmp" "$logs/normal_build.status"
+  [ "$status" -eq 0 ] && ctest --test-dir build --output-on-failure -j "$jobs"
 }
 
 windows() {
-  JOBS=$half bash tools/test_windows.sh
+  JOBS=$half POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
 }
 
 fuzzing() {
@@ -68,9 +69,8 @@ stage() {
   return "$status"
 }
 
-stage normal_build || exit 1
 pids=()
-for name in normal_tests windows fuzzing sanitizers; do
+for name in normal windows fuzzing sanitizers; do
   stage "$name" &
   pids+=($!)
 done

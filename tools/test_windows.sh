@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Windows programs and every test that needs no POSIX with MinGW-w64 and runs them
 # under wine, in a wine prefix of the build's own; the whole runs are compared with the POSIX
-# build in build/ (which tools/test.sh makes first). Also checks that the installed programs
-# need no DLL beside them.
+# build in build/ (made before, or beside: POSIX_BUILD_STATUS names a file that holds its exit
+# status once it has ended). Also checks that the installed programs need no DLL beside them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -45,5 +45,14 @@ for exe in "$build"/installed/bin/*.exe; do
 done
 
 echo "== tests under wine"
+# Beside the POSIX build (tools/test.sh runs them side by side): its programs are what the whole
+# runs are compared with, so they are waited for.
+if [ -n "${POSIX_BUILD_STATUS:-}" ]; then
+  until [ -s "$POSIX_BUILD_STATUS" ]; do sleep 1; done
+  if [ "$(cat "$POSIX_BUILD_STATUS")" != 0 ]; then
+    echo "the POSIX build failed: no programs to compare the Windows runs with" >&2
+    exit 1
+  fi
+fi
 [ -f "$WINEPREFIX/system.reg" ] || "$(dirname "$wineserver")/wine64" wineboot -i >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
