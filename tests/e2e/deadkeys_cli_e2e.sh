@@ -81,7 +81,8 @@ status=$?
 [ "$status" -eq 0 ] || { echo "FAIL: update >/dev/full: status $status"; failures=$((failures + 1)); }
 cmp -s "$tmp/full/WINDOWS/SYSTEM/KBDSP.KBD" "$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM/KBDSP.KBD" &&
   { echo "FAIL: update >/dev/full: the layout was not rewritten"; failures=$((failures + 1)); }
-same "update >/dev/full: standard error" "$tmp/err" "deadkeys: cannot write to standard output"
+same "update >/dev/full: standard error" "$tmp/err" "deadkeys: cannot write to standard output
+deadkeys: $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD: updated from $tmp/full/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after"
 printf '1\n' | "$DEADKEYS_BIN" --drive-c "$tmp/drive" >/dev/full 2>"$tmp/err"
 status=$?
 [ "$status" -eq 1 ] || { echo "FAIL: failing run >/dev/full: status $status"; failures=$((failures + 1)); }
