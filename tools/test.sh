@@ -12,8 +12,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-# The builds that run side by side share the cores (and the memory their compilers take), and
-# give way to the fuzzers and the tests, which run for a fixed time or wait on their clocks.
+# The builds that run side by side share the cores (and the memory their compilers take); the
+# Windows and fuzz builds give way to the others, to the fuzzers and to the tests, which run for
+# a fixed time or wait on their clocks.
 half=$(((jobs + 1) / 2))
 export BUILD_NICENESS=10
 logs=build-logs
@@ -44,7 +45,7 @@ fuzzing() {
 sanitizers() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
     -DDEADKEYS_BENCHMARKS=OFF >/dev/null &&
-    nice -n "$BUILD_NICENESS" ninja -C build-asan -j "$half" &&
+    ninja -C build-asan -j "$half" &&  # the longest stage: not niced
     ctest --test-dir build-asan --output-on-failure -j "$jobs"
 }
 

@@ -27,8 +27,10 @@ if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
 fi
 
 echo "== Windows build"
+# Line tables only: nothing here reads more of the debugging information, which would take
+# half the build's time.
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DDEADKEYS_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DDEADKEYS_POSIX_BUILD="$PWD/build" >/dev/null
+  -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" -DDEADKEYS_BENCHMARKS=OFF -DGTest_DIR="$deps/lib/cmake/GTest" -DDEADKEYS_POSIX_BUILD="$PWD/build" >/dev/null
 "${compile[@]}" ninja -C "$build" -j "$builds"
 
 echo "== installed without DLLs of their own"
