@@ -4,7 +4,7 @@
  *
  *   child_cost [-i INPUT] COMMAND [ARGUMENT...]
  *
- * INPUT becomes the child's standard input; its standard output goes to /dev/null. Prints
+ * INPUT becomes the child's standard input; its standard output and error go to /dev/null. Prints
  * "CPU_MICROSECONDS MAX_RSS_KIB EXIT_STATUS".
  */
 #include <fcntl.h>
@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
     if (in < 0 || out < 0) _exit(126);
     dup2(in, 0);
     dup2(out, 1);
+    dup2(out, 2);
     execv(argv[first], argv + first);
     _exit(127);
   }
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   if (wait4(child, &status, 0, &usage) != child) return 1;
   long long micros = (long long)usage.ru_utime.tv_sec * 1000000 + usage.ru_utime.tv_usec +
                      (long long)usage.ru_stime.tv_sec * 1000000 + usage.ru_stime.tv_usec;
-  printf("%lld %ld %d\n", micros, usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+  int exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  printf("%lld %ld %d\n", micros, usage.ru_maxrss, exit_status);
   return 0;
 }

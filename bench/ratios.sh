@@ -74,7 +74,7 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 # The system calls of one run, every line of strace -f but its notes of signals and the end.
 syscalls() {
-  strace -f -qq -o "$work/trace" "$@" >/dev/null
+  strace -f -qq -o "$work/trace" "$@" >/dev/null 2>&1
   grep -cvE '^[0-9]+ +(\+\+\+|---)' "$work/trace"
 }
 fresh_drive
