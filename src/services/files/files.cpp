@@ -12,8 +12,11 @@ namespace deadkeys {
 
 namespace {
 
-// Lines are read from chunks this large, so a text file costs a few host reads.
-constexpr std::size_t kReadAhead = 64 * 1024;
+// Lines are read from chunks: a first one that holds the ten lines of any configuration (each
+// cut at 255 bytes), without the pages a larger buffer would fill, then large ones, so that a
+// longer text file still costs a few host reads.
+constexpr std::size_t kFirstChunk = 4 * 1024;
+constexpr std::size_t kLaterChunk = 256 * 1024;
 
 void RaiseOnFailure(HostStatus status) {
   if (status != kHostOk) RaiseError(status);
@@ -193,9 +196,11 @@ void FileServices::ReadAhead(OpenedFile& file) {
   file.buffer.erase(0, file.position);
   file.position = 0;
   std::string chunk;
-  RaiseOnFailure(drive_.Read(file.handle, kReadAhead, &chunk));
+  std::size_t wanted = file.read_before ? kLaterChunk : kFirstChunk;
+  file.read_before = true;
+  RaiseOnFailure(drive_.Read(file.handle, wanted, &chunk));
   // The host gives fewer bytes than asked only at the end, so no further read is needed.
-  file.host_at_end = chunk.size() < kReadAhead;
+  file.host_at_end = chunk.size() < wanted;
   file.buffer += chunk;
 }
 

@@ -101,7 +101,8 @@ class FileServices {
     std::string buffer;        // bytes read ahead for ReadLine
     std::size_t position = 0;  // next unread byte of buffer
     bool host_at_end = false;
-    bool ended = false;  // a 0x1A byte was met: nothing after it is ever read
+    bool read_before = false;  // ReadLine has read ahead once
+    bool ended = false;        // a 0x1A byte was met: nothing after it is ever read
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
