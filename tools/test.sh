@@ -16,6 +16,8 @@ jobs=$(nproc)
 # Windows and fuzz builds give way to the others, to the fuzzers and to the tests, which run for
 # a fixed time or wait on their clocks.
 half=$(((jobs + 1) / 2))
+# Most end-to-end tests sleep through the program's pause: at least 8 run at once.
+tests=$((jobs < 8 ? 8 : jobs))
 export BUILD_NICENESS=10
 logs=build-logs
 rm -rf "$logs"
@@ -31,11 +33,11 @@ normal() {
     ninja -C build; } || status=$?
   echo "$status" >"$logs/.normal_build.tmp"
   mv "$logs/.normal_build.tmp" "$logs/normal_build.status"
-  [ "$status" -eq 0 ] && ctest --test-dir build --output-on-failure -j "$jobs"
+  [ "$status" -eq 0 ] && ctest --test-dir build --output-on-failure -j "$tests"
 }
 
 windows() {
-  JOBS=$half POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
+  JOBS=$half TEST_JOBS=$tests POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
 }
 
 fuzzing() {
@@ -46,7 +48,7 @@ sanitizers() {
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
     -DDEADKEYS_BENCHMARKS=OFF >/dev/null &&
     ninja -C build-asan -j "$half" &&  # the longest stage: not niced
-    ctest --test-dir build-asan --output-on-failure -j "$jobs"
+    ctest --test-dir build-asan --output-on-failure -j "$tests"
 }
 
 # Runs a stage into its log; then, one stage at a time, prints a line that it ended, with the

@@ -6,7 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
-# When other stages run beside this one: fewer compile jobs, and a lower priority for them.
+# When other stages run beside this one: fewer compile jobs, and a lower priority for them;
+# TEST_JOBS, the tests run at once.
 builds=${JOBS:-$jobs}
 compile=(nice -n "${BUILD_NICENESS:-0}")
 toolchain="$PWD/cmake/mingw-w64.cmake"
@@ -57,4 +58,4 @@ if [ -n "${POSIX_BUILD_STATUS:-}" ]; then
   fi
 fi
 [ -f "$WINEPREFIX/system.reg" ] || "$(dirname "$wineserver")/wine64" wineboot -i >/dev/null 2>&1
-ctest --test-dir "$build" --output-on-failure -j "$jobs"
+ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$jobs}"
