@@ -16,6 +16,7 @@ jobs=$(nproc)
 # Windows and fuzz builds give way to the others, to the fuzzers and to the tests, which run for
 # a fixed time or wait on their clocks.
 half=$(((jobs + 1) / 2))
+[ "$half" -ge 2 ] || half=2  # two at least, so that a build never leaves a core idle
 # Most end-to-end tests sleep through the program's pause: at least 8 run at once.
 tests=$((jobs < 8 ? 8 : jobs))
 export BUILD_NICENESS=10
