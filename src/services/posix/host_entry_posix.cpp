@@ -33,9 +33,8 @@ TextOutput& StandardError() {
 std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
 
 std::unique_ptr<HostFiles> MakeHostFiles() {
-  // A console session, made first, has set the signals for its run; a program without one
-  // (kbdtable) must not die of a write, nor leave a staging file behind when a signal ends it.
-  TakeSignalsForFiles();
+  // No program dies of a write: a closed pipe or the file-size limit is a failed write.
+  IgnoreWriteSignals();
   return std::make_unique<PosixHostFiles>();
 }
 

@@ -228,7 +228,7 @@ HostStatus PosixHostFiles::CreateStaging(Handle folder, const std::string& name,
   if (staging_) return kTooManyFiles;
   // Whichever program writes: one with handlers of its own (deadkeys' terminal session) keeps
   // them, and in one without (kbdtable) an ending signal still removes the staging file.
-  TakeSignalsForFiles();
+  RemoveStagingBeforeDefaultActions();
   std::string path = folders_[folder] + "/" + name;
   // Created and registered for the signal handler in one step, so no signal can leave it;
   // readable by its owner alone until it takes the old file's mode.

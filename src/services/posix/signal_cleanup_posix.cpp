@@ -97,15 +97,21 @@ bool TakeSignal(int signal_number, const struct sigaction& action, bool keep_ign
 
 void NoteSignalsTaken() { signals_taken = true; }
 
-void TakeSignalsForFiles() {
-  if (signals_taken) return;
-  signals_taken = true;
-  SignalsHeld held;
+void IgnoreWriteSignals() {
+  static bool ignored = false;
+  if (ignored || signals_taken) return;
+  ignored = true;
   struct sigaction ignore {};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   TakeSignal(SIGPIPE, ignore, false);
   TakeSignal(SIGXFSZ, ignore, false);
+}
+
+void RemoveStagingBeforeDefaultActions() {
+  if (signals_taken) return;
+  signals_taken = true;
+  SignalsHeld held;
   struct sigaction cleanup {};
   cleanup.sa_handler = RemoveCleanupFileAndResignal;
   sigemptyset(&cleanup.sa_mask);

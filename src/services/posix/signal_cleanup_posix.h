@@ -34,11 +34,15 @@ bool TakeSignal(int signal_number, const struct sigaction& action, bool keep_ign
 // Told by a terminal session once it has set every signal's action for the run, so that the
 // host files of the same program leave them as they are.
 void NoteSignalsTaken();
-// For a program with no terminal session (kbdtable): SIGPIPE and SIGXFSZ ignored, so that a
-// write to a closed pipe or over the file-size limit fails instead; every ending or fault
-// signal still at its default action removes the recorded file first, then ends the program
-// as it would have. Each action is set once; nothing is done after NoteSignalsTaken.
-void TakeSignalsForFiles();
+// SIGPIPE and SIGXFSZ ignored, so that a write to a closed pipe or over the file-size limit
+// fails instead of ending the program; once, when the host's files are made (a terminal
+// session made later sets them again, with the rest).
+void IgnoreWriteSignals();
+// For a program with no terminal session (kbdtable), before its first staging file: every
+// ending or fault signal still at its default action removes the recorded file first, then
+// ends the program as it would have. Each action is set once; nothing is done after
+// NoteSignalsTaken.
+void RemoveStagingBeforeDefaultActions();
 
 // Holds back every signal that can be held while it lives.
 class SignalsHeld {
