@@ -12,7 +12,8 @@ E2E_CASES=(reply_0 full_row small_window small_window_after_output ctrl_j trueco
 # Reply 0: the dialogue rows, the pause, and the shell's screen back as it was.
 case_reply_0() {
   start_session 80 25 "bash --norc --noprofile"
-  t send-keys -t e2e "PS1='$ '; clear; echo before-the-run" Enter
+  # The marker split in the command typed, so that only the shell's output of it matches.
+  t send-keys -t e2e "PS1='$ '; clear; echo before-the-''run" Enter
   wait_for "before-the-run"
   before="$(screen)"
   t send-keys -t e2e "TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"status=\$?\"" Enter

@@ -52,7 +52,8 @@ case_from_a_pipe() {
 case_no_configuration() {
   rm "$drive/WINDOWS/SYSTEM/KBDSP.TXT"
   start_session 80 25 "bash --norc --noprofile"
-  t send-keys -t e2e "PS1='$ '; clear; TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"status=\$?\"" Enter
+  # "status=" split in the command typed, so that only the shell's output of it matches.
+  t send-keys -t e2e "PS1='$ '; clear; TERM=xterm-256color '$DEADKEYS_BIN' --drive-c '$drive'; echo \"sta\"\"tus=\$?\"" Enter
   wait_for "salir?"
   t send-keys -t e2e "1" Enter
   wait_for "status="
