@@ -84,7 +84,7 @@ TEST(KbdtableApplySignalTest, AWriteOverTheFileSizeLimitFailsAsADiskFull) {
     std::vector<std::string> arguments;
     std::string written;
   } cases[] = {
-      {{"apply", root + "KBDSP.TXT", root + "KBDSP.KBD"}, root + "KBDSP.KBD"},
+      {{"apply", "--no-history", root + "KBDSP.TXT", root + "KBDSP.KBD"}, root + "KBDSP.KBD"},
       {{"export", root + "KBDSP.KBD", "-o", root + "out.txt"}, root + "out.txt"},
       {{"card", root + "KBDSP.KBD", "-o", root + "card.html"}, root + "card.html"},
   };

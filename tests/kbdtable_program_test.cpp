@@ -468,7 +468,7 @@ TEST_F(KbdtableProgramTest, AStandardOutputThatCannotBeWrittenFailsOnlyWhatWasTo
     int status;
     bool layout_rewritten;
   } cases[] = {
-      {{"apply", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}, 0, true},
+      {{"apply", "--no-history", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}, 0, true},
       {{"export", "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"}, 0, false},
       {{"apply", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}, 1, false},
       {{"export", "/d/KBDSP.KBD"}, 1, false},

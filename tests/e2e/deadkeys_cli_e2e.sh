@@ -82,7 +82,7 @@ status=$?
 cmp -s "$tmp/full/WINDOWS/SYSTEM/KBDSP.KBD" "$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM/KBDSP.KBD" &&
   { echo "FAIL: update >/dev/full: the layout was not rewritten"; failures=$((failures + 1)); }
 same "update >/dev/full: standard error" "$tmp/err" "deadkeys: cannot write to standard output
-deadkeys: $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD: updated from $tmp/full/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after"
+deadkeys: $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD: updated from $tmp/full/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after; to undo it: kbdtable undo $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD"
 printf '1\n' | "$DEADKEYS_BIN" --drive-c "$tmp/drive" >/dev/full 2>"$tmp/err"
 status=$?
 [ "$status" -eq 1 ] || { echo "FAIL: failing run >/dev/full: status $status"; failures=$((failures + 1)); }
