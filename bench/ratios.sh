@@ -33,6 +33,8 @@ true_program=$(command -v true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 printf '1\n' >"$work/reply"
+# The update keeps a copy of the old layout, as it does for a user: in the scratch folder.
+export XDG_STATE_HOME="$work/state"
 
 # A fresh copy of the sample drive for each run that rewrites it, on the disk already: the
 # flushes then write what the run wrote, not the copy too.

@@ -78,7 +78,6 @@ const std::vector<int>& StopSignals() {
 
 bool SetSignalCleanupFile(const std::string& path) {
   if (path.size() >= sizeof(cleanup_path)) return false;
-  EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
   return true;

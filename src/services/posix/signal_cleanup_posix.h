@@ -18,7 +18,8 @@ const std::vector<int>& FaultSignals();
 // SIGTSTP, SIGTTIN and SIGTTOU: the terminal is given back before the process stops.
 const std::vector<int>& StopSignals();
 
-// Records the staging file; a path too long to record is refused (returns false).
+// Records the staging file; a path too long to record is refused (returns false). Call it
+// while EndingSignalsHeld lives, with the file's creation, so that no signal falls between.
 bool SetSignalCleanupFile(const std::string& path);
 void ClearSignalCleanupFile();
 // Removes the recorded file, if any; async-signal-safe, for signal handlers only.

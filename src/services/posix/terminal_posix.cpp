@@ -273,6 +273,8 @@ void TerminalSession::Apply(std::initializer_list<TerminalChange> changes) {
 }
 
 void TerminalSession::RestoreAll() {
+  // Nothing taken, nothing to give back: the handlers change neither count.
+  if (pushed_count == 0 && !given_back) return;
   EndingSignalsHeld held;
   UndoPushed();
   pushed_count = 0;
