@@ -2,7 +2,8 @@
 # The program's cost against its floors, as the performance notes give it:
 #   start-up: deadkeys --version against /bin/true;
 #   update:   a piped update of the sample drive (printf '1\n' | deadkeys) against
-#             bench/update_floor, which makes the same file calls and nothing else, linked as
+#             bench/update_floor, which makes the same file calls (the history's copy of the
+#             old layout included) and nothing else, linked as
 #             the programs are (and against the same floor linked dynamically, as a plain C
 #             program is);
 #   system calls of that update, and of the floor.
@@ -35,6 +36,7 @@ trap 'rm -rf "$work"' EXIT
 printf '1\n' >"$work/reply"
 # The update keeps a copy of the old layout, as it does for a user: in the scratch folder.
 export XDG_STATE_HOME="$work/state"
+mkdir "$work/floor_store"
 
 # A fresh copy of the sample drive for each run that rewrites it, on the disk already: the
 # flushes then write what the run wrote, not the copy too.
@@ -59,9 +61,9 @@ for ((round = 1; round <= rounds; round++)); do
   measure version "$deadkeys" --version
   measure true "$true_program"
   fresh_drive
-  measure floor "$floor" "$work/drive/WINDOWS/SYSTEM"
+  measure floor "$floor" "$work/drive/WINDOWS/SYSTEM" "$work/floor_store"
   fresh_drive
-  measure dynamic_floor "$dynamic_floor" "$work/drive/WINDOWS/SYSTEM"
+  measure dynamic_floor "$dynamic_floor" "$work/drive/WINDOWS/SYSTEM" "$work/floor_store"
   fresh_drive
   measure update -i "$work/reply" "$deadkeys" --drive-c "$work/drive"
   if [ -n "$other" ]; then
@@ -80,7 +82,7 @@ syscalls() {
   grep -cvE '^[0-9]+ +(\+\+\+|---)' "$work/trace"
 }
 fresh_drive
-floor_calls=$(syscalls "$floor" "$work/drive/WINDOWS/SYSTEM")
+floor_calls=$(syscalls "$floor" "$work/drive/WINDOWS/SYSTEM" "$work/floor_store")
 
 line() { printf '  %-38s %6s us   peak RSS %s KiB\n' "$1" "$(median "$2")" "$(median "$2.rss")"; }
 # The three figures of one deadkeys: its start-up and update against the floors, and the
