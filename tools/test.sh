@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit and whole-run suites, the end-to-end runs in a real
+# Installs what the tests need where it is missing (tools/test_tools.sh), then builds and runs
+# every test: the unit and whole-run suites, the end-to-end runs in a real
 # terminal and the sample drive's generator check in the normal build; the Windows build and
 # its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); the
 # whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -11,6 +12,7 @@
 # build-logs/; a stage that fails has its log shown whole, and fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/test_tools.sh
 jobs=$(nproc)
 # The builds that run side by side share the cores (and the memory their compilers take); the
 # Windows and fuzz builds give way to the others, to the fuzzers and to the tests, which run for
