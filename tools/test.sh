@@ -40,7 +40,8 @@ normal() {
 }
 
 windows() {
-  JOBS=$half TEST_JOBS=$tests POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
+  # Niced, it may ask for every core: it takes those the others leave, and has the longest path.
+  JOBS=$jobs TEST_JOBS=$tests POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
 }
 
 fuzzing() {
