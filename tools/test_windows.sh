@@ -20,6 +20,15 @@ wineserver=$(dirname "$(dpkg -L wine64 | grep '/wine64$' | head -n 1)")/wineserv
 stop_wine() { "$wineserver" -k 2>/dev/null || true; }
 trap stop_wine EXIT
 
+# A new prefix takes wine half a minute to make: made beside the builds, waited for before the
+# tests.
+mkdir -p "$build"
+prefix_made=
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  "$(dirname "$wineserver")/wine64" wineboot -i >/dev/null 2>&1 &
+  prefix_made=$!
+fi
+
 echo "== GoogleTest for MinGW-w64"
 if [ ! -f "$deps/lib/cmake/GTest/GTestConfig.cmake" ]; then
   cmake -S /usr/src/googletest -B "$deps/build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
@@ -57,5 +66,6 @@ if [ -n "${POSIX_BUILD_STATUS:-}" ]; then
     exit 1
   fi
 fi
+[ -z "$prefix_made" ] || wait "$prefix_made" || true
 [ -f "$WINEPREFIX/system.reg" ] || "$(dirname "$wineserver")/wine64" wineboot -i >/dev/null 2>&1
 ctest --test-dir "$build" --output-on-failure -j "${TEST_JOBS:-$jobs}"
