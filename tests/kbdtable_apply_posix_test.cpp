@@ -26,7 +26,10 @@ namespace {
 // The signals sent by hand after each host call: an ending one ends the program as it would
 // have, after the staging file is removed; SIGPIPE and SIGXFSZ are ignored, so the rewrite
 // goes through (a write they would have stopped fails instead, below).
-TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+// One test per signal, so that they run side by side.
+class KbdtableSignalAfterAnyCallTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(KbdtableSignalAfterAnyCallTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
   ApplyRun run;
   std::unique_ptr<HostFiles> real = MakeHostFiles();
   std::vector<HostCall> calls = run.CallsOfAGoodRun(*real);
@@ -35,9 +38,9 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
   struct Case {
     int signal_number;
     bool ends;
-  } cases[] = {{SIGTERM, true}, {SIGPIPE, false}, {SIGXFSZ, false}};
+  } c = {GetParam(), GetParam() != SIGPIPE && GetParam() != SIGXFSZ};
   ASSERT_NE(run.commit_call, 0);
-  for (const Case& c : cases) {
+  {
     for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
       HostCall call = calls[static_cast<std::size_t>(k - 1)];
       SCOPED_TRACE("signal " + std::to_string(c.signal_number) + " after call " +
@@ -72,6 +75,12 @@ TEST(KbdtableApplySignalTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeN
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, KbdtableSignalAfterAnyCallTest,
+                         ::testing::Values(SIGTERM, SIGPIPE, SIGXFSZ),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 // Every command that writes a file, under a file-size limit below the file's size: the write
 // fails as on a full disk, status 1, the staging file removed and the old file as it was,
