@@ -3,7 +3,6 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
-#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +21,7 @@
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 #include "services/host/standard_streams.h"
+#include "services/host/text_output.h"
 #include "services/text/command_line_wording.h"
 
 namespace {
@@ -48,9 +48,12 @@ struct Options {
   bool version = false;
 };
 
+// On standard error, written whole.
+void Tell(const std::string& text) { deadkeys::StandardError().Write(text); }
+
 // Names what is wrong with the command line, then the usage line; the run does not start.
 std::nullopt_t Unusable(const std::string& reason) {
-  std::cerr << "deadkeys: " << reason << '\n' << kUsage;
+  Tell("deadkeys: " + reason + '\n' + kUsage);
   return std::nullopt;
 }
 
@@ -96,17 +99,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& arguments,
 int Printed(const char* text) {
   bool written = std::fputs(text, stdout) >= 0;
   if (std::fflush(stdout) != 0 || !written || std::ferror(stdout)) {
-    std::fputs("deadkeys: cannot write to standard output\n", stderr);
+    std::fprintf(stderr, "deadkeys: %s\n", deadkeys::kStandardOutputUnwritable);
     return deadkeys::kExitFailed;
   }
   return deadkeys::kExitDone;
 }
 
-// After the run, with the terminal back: what went wrong and what to do. Through the C++
-// stream, which a host may show on its console in the console's own way (file names and
-// configuration bytes in any language).
+// After the run, with the terminal back: what went wrong and what to do, on the host's
+// standard error, which shows a console file names and configuration bytes in any language.
 void Explain(const deadkeys::RunEnding& ending) {
-  for (const std::string& line : deadkeys::ExplainEnding(ending)) std::cerr << line << '\n';
+  std::string lines;
+  for (const std::string& line : deadkeys::ExplainEnding(ending)) lines += line + '\n';
+  if (!lines.empty()) Tell(lines);
 }
 
 }  // namespace
@@ -146,7 +150,7 @@ int main(int argc, char** argv) {
     // Not one of the program's own failures; the host's destructor still gives the
     // terminal back before the reason is printed.
     host.reset();
-    std::cerr << "deadkeys: " << failure.what() << '\n';
+    Tell(std::string("deadkeys: ") + failure.what() + '\n');
     return deadkeys::kExitFailed;
   }
 }

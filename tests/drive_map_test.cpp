@@ -6,6 +6,7 @@
 
 #include "services/files/folder_drive.h"
 #include "services/text/error.h"
+#include "support/faulty_host_files.h"
 #include "support/memory_host_files.h"
 
 namespace deadkeys {
@@ -80,6 +81,37 @@ TEST(DriveMapTest, PathsThatCannotBeFoundAreRefused) {
     FolderDrive drive(host);
     EXPECT_EQ(ResolveDosPath(drive, c.drive_c, c.dos_path, &resolved), c.error);
   }
+}
+
+// A run looks its files up in the same folders several times: each folder is listed once, a
+// file the run creates is found afterwards, and a listing that failed is not kept.
+TEST(DriveMapTest, EachFolderIsListedOnceForTheRun) {
+  MemoryHostFiles memory;
+  memory.PutFile("/c/WINDOWS/SYSTEM/KBDSP.TXT", "");
+  FaultyHostFiles host(memory, 1, kAccessDenied);
+  FolderDrive drive(host);
+  DriveMap map(drive, "/c");
+  HostPath resolved;
+  EXPECT_EQ(map.Resolve("c:\\windows\\system\\kbdsp.kbd", &resolved), kAccessDenied);
+  EXPECT_EQ(resolved.path, "/c");
+
+  ASSERT_EQ(map.Resolve("c:\\windows\\system\\kbdsp.kbd", &resolved), kHostOk);
+  EXPECT_FALSE(resolved.exists);
+  Drive::Handle handle = -1;
+  ReadMark mark;
+  ASSERT_EQ(drive.CreateEmpty(resolved.path, &handle, &mark), kHostOk);
+  drive.Close(handle);
+  map.NoteCreated(resolved.path);
+  int listings = host.CallsOf(HostCall::kListFolder);
+  for (const char* dos_path :
+       {"c:\\windows\\system\\kbdsp.kbd", "c:\\WINDOWS\\system\\kbdsp.txt"}) {
+    SCOPED_TRACE(dos_path);
+    ASSERT_EQ(map.Resolve(dos_path, &resolved), kHostOk);
+    EXPECT_TRUE(resolved.exists);
+  }
+  EXPECT_EQ(resolved.path, "/c/WINDOWS/SYSTEM/KBDSP.TXT");
+  EXPECT_EQ(listings, 1 + 3) << "the failed listing, then one for each folder";
+  EXPECT_EQ(host.CallsOf(HostCall::kListFolder), listings) << "no folder listed twice";
 }
 
 }  // namespace

@@ -457,5 +457,37 @@ TEST_F(KbdtableProgramTest, ACheckThatFindsProblemsEndsWithStatusOne) {
             "blank stands for the space bar)\n");
 }
 
+// A standard output that cannot be written is told on standard error. The status tells the
+// fate of what was asked: a file written through -o or by apply is still a success; a report
+// or a file that was to go to standard output is not.
+TEST_F(KbdtableProgramTest, AStandardOutputThatCannotBeWrittenFailsOnlyWhatWasToGoThere) {
+  const std::string layout = *drive_.FileBytes("/d/KBDSP.KBD");
+  const std::string config = "ax \r\n\xE1\xFD\xB4\r\n \r\n`\r\n \r\n^\r\n \r\n\xA8\r\n \r\n~\r\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    int status;
+    bool layout_rewritten;
+  } cases[] = {
+      {{"apply", "--no-history", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}, 0, true},
+      {{"export", "/d/KBDSP.KBD", "-o", "/d/OUT.TXT"}, 0, false},
+      {{"apply", "--dry-run", "/d/KBDSP.TXT", "/d/KBDSP.KBD"}, 1, false},
+      {{"export", "/d/KBDSP.KBD"}, 1, false},
+      {{"check", "/d/KBDSP.TXT"}, 1, false},
+      {{"show", "/d/KBDSP.KBD"}, 1, false},
+      {{"--version"}, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments[0] + " " + c.arguments.back());
+    drive_.PutFile("/d/KBDSP.KBD", layout);
+    drive_.PutFile("/d/KBDSP.TXT", config);
+    std::ostream unwritable(nullptr);  // every write fails, as on a full disk
+    err_.str("");
+    KbdtableHost host{drive_, unwritable, err_};
+    EXPECT_EQ(RunKbdtable(c.arguments, host), c.status);
+    EXPECT_EQ(err_.str(), "kbdtable: cannot write to standard output\n");
+    EXPECT_EQ(drive_.FileBytes("/d/KBDSP.KBD") != layout, c.layout_rewritten);
+  }
+}
+
 }  // namespace
 }  // namespace deadkeys

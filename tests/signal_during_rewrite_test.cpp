@@ -63,7 +63,13 @@ class SignalDuringRewriteTest : public RunFixture {
   const std::string old_layout = MakeLayout(435);
 };
 
-TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+// SIGTERM stands for every signal that ends the run; a few others show they are served alike.
+// One test per signal, so that they run side by side.
+class SignalAfterAnyCallTest : public SignalDuringRewriteTest,
+                               public testing::WithParamInterface<int> {};
+
+TEST_P(SignalAfterAnyCallTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWholeNewOne) {
+  const int signal_number = GetParam();
   std::vector<FaultyHostFiles::Call> calls;
   std::string new_layout;
   int commit_call = 0;  // the call that put the new layout in place
@@ -82,8 +88,7 @@ TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWhol
   ASSERT_NE(commit_call, 0);
   const std::string layout_path = (drive.root() / kSpanishLayout).string();
 
-  // SIGTERM stands for every signal that ends the run; a few others show they are served alike.
-  for (int signal_number : {SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1}) {
+  {
     for (int k = 1; k <= static_cast<int>(calls.size()); ++k) {
       HostCall call = calls[static_cast<std::size_t>(k - 1)].what;
       SCOPED_TRACE("signal " + std::to_string(signal_number) + " after call " + std::to_string(k) +
@@ -100,6 +105,14 @@ TEST_F(SignalDuringRewriteTest, ASignalAfterAnyHostCallLeavesTheOldFileOrTheWhol
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalAfterAnyCallTest,
+                         testing::Values(SIGTERM, SIGUSR1, SIGALRM, SIGXCPU, SIGRTMIN + 1),
+                         [](const testing::TestParamInfo<int>& info) {
+                           return info.param == SIGRTMIN + 1
+                                      ? std::string("SIGRTMIN_1")
+                                      : std::string("SIG") + sigabbrev_np(info.param);
+                         });
 
 // A layout bigger than the file-size limit: the write fails as on a full disk, instead of the
 // signal for the limit ending the run with the staging file left behind.

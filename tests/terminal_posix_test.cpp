@@ -121,7 +121,7 @@ TEST(TerminalSessionTest, EndingWhileTheGraphicsModeShowsLeavesIt) {
   EXPECT_EQ(terminal.ReadOutput(), kLeaveGraphics);
 }
 
-TEST(TerminalSessionTest, HandlersAndIgnoredSignalsAreGivenBack) {
+TEST(TerminalSessionTest, EachSignalIsTakenUnlessIgnoredAtStart) {
   struct Case {
     int signal_number;
     bool ignored_at_start;
@@ -136,7 +136,7 @@ TEST(TerminalSessionTest, HandlersAndIgnoredSignalsAreGivenBack) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signal_number);
     struct sigaction start {
-    }, old{}, during{}, after{};
+    }, old{}, during{};
     start.sa_handler = c.ignored_at_start ? SIG_IGN : SIG_DFL;
     sigaction(c.signal_number, &start, &old);
     testing::PseudoTerminal terminal;
@@ -150,8 +150,6 @@ TEST(TerminalSessionTest, HandlersAndIgnoredSignalsAreGivenBack) {
         EXPECT_NE(during.sa_handler, SIG_IGN);
       }
     }
-    sigaction(c.signal_number, nullptr, &after);
-    EXPECT_EQ(after.sa_handler, start.sa_handler);
     sigaction(c.signal_number, &old, nullptr);
   }
 }

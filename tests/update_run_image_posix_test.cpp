@@ -32,6 +32,7 @@ namespace {
 
 const DosTimestamp kWhen = MakeDosTimestamp(2024, 5, 17, 10, 30, 0);
 const std::string kImageLayout = "c.img::/WINDOWS/SYSTEM/KBDSP.KBD";
+enum class Fault { kWrite, kFlush, kCrash };
 
 class ImageRunTest : public RunFixture, public ::testing::WithParamInterface<FatKind> {
  protected:
@@ -45,6 +46,8 @@ class ImageRunTest : public RunFixture, public ::testing::WithParamInterface<Fat
   }
 
   virtual const FatKind& Kind() const { return GetParam(); }
+  void ExpectEveryFault(Fault fault);
+  void ExpectEveryKill(int signal_number);
 
   // A run on the image held by device, drive C opened as the programs open an image.
   int RunOnImage(BlockDevice& device, const std::string& keys, bool writable = true) {
@@ -165,7 +168,9 @@ TEST_P(ImageRunTest, AnUpdateWritesWhatTheFolderRunWritesAndNothingElse) {
   }
 }
 
-TEST_P(ImageRunTest, AFailureAtAnyWriteOrFlushLeavesTheOldLayoutOrTheNew) {
+// A failure of each write in turn, of each flush, or a crash after each write: three tests,
+// so that they run side by side.
+void ImageRunTest::ExpectEveryFault(Fault fault) {
   const std::string old_layout = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD");
   MemoryBlockDevice counted(before_);
   ASSERT_EQ(RunOnImage(counted, "1\r"), 0);
@@ -174,7 +179,6 @@ TEST_P(ImageRunTest, AFailureAtAnyWriteOrFlushLeavesTheOldLayoutOrTheNew) {
   const int flushes = counted.Flushes();
   ASSERT_GE(writes, 4);
 
-  enum class Fault { kWrite, kFlush, kCrash };
   struct Round {
     Fault fault;
     int count;
@@ -183,6 +187,7 @@ TEST_P(ImageRunTest, AFailureAtAnyWriteOrFlushLeavesTheOldLayoutOrTheNew) {
                 {Fault::kFlush, flushes, "failed flush "},
                 {Fault::kCrash, writes, "crash after write "}};
   for (const Round& round : rounds) {
+    if (round.fault != fault) continue;
     bool seen_new = false;
     for (int number = round.fault == Fault::kCrash ? 0 : 1; number <= round.count; ++number) {
       std::string what = round.name + std::to_string(number);
@@ -228,6 +233,16 @@ TEST_P(ImageRunTest, AFailureAtAnyWriteOrFlushLeavesTheOldLayoutOrTheNew) {
   }
 }
 
+TEST_P(ImageRunTest, AFailedWriteAtAnyWriteLeavesTheOldLayoutOrTheNew) {
+  ExpectEveryFault(Fault::kWrite);
+}
+TEST_P(ImageRunTest, AFailedFlushAtAnyFlushLeavesTheOldLayoutOrTheNew) {
+  ExpectEveryFault(Fault::kFlush);
+}
+TEST_P(ImageRunTest, ACrashAfterAnyWriteLeavesTheOldLayoutOrTheNew) {
+  ExpectEveryFault(Fault::kCrash);
+}
+
 // A device that ends the process with a signal right before one chosen write or flush.
 class SignallingDevice : public SharedBlockDevice {
  public:
@@ -252,7 +267,8 @@ class SignallingDevice : public SharedBlockDevice {
   int calls_ = 0;
 };
 
-TEST_P(ImageRunTest, AKillAtAnyWriteOrFlushOfARealImageFileLeavesTheOldLayoutOrTheNew) {
+// SIGKILL or SIGTERM before each write or flush of a real image file, one test for each signal.
+void ImageRunTest::ExpectEveryKill(int signal_number) {
   const std::string path = image_->path().string();
   const std::string old_layout = testing::SampleFile("WINDOWS/SYSTEM/KBDSP.KBD");
   // Runs the update on the image file in a child with the terminal session's handlers, the
@@ -279,7 +295,7 @@ TEST_P(ImageRunTest, AKillAtAnyWriteOrFlushOfARealImageFileLeavesTheOldLayoutOrT
   const std::string new_layout = JudgeFile("no signal");
   ASSERT_NE(new_layout, old_layout);
 
-  for (int signal_number : {SIGKILL, SIGTERM}) {
+  {
     bool seen_new = false;
     for (int k = 1; k <= calls; ++k) {
       std::string what =
@@ -297,6 +313,13 @@ TEST_P(ImageRunTest, AKillAtAnyWriteOrFlushOfARealImageFileLeavesTheOldLayoutOrT
     }
     EXPECT_TRUE(seen_new);
   }
+}
+
+TEST_P(ImageRunTest, AKillAtAnyWriteOrFlushOfARealImageFileLeavesTheOldLayoutOrTheNew) {
+  ExpectEveryKill(SIGKILL);
+}
+TEST_P(ImageRunTest, ASigtermAtAnyWriteOrFlushOfARealImageFileLeavesTheOldLayoutOrTheNew) {
+  ExpectEveryKill(SIGTERM);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, ImageRunTest, ::testing::ValuesIn(kFatKinds),

@@ -12,7 +12,9 @@
 #       Minimises each campaign corpus into the committed seeds (libFuzzer's -merge=1): only
 #       inputs that add coverage are copied in, and the named seeds stay.
 #
-# A finding is printed with its input, which is kept in build-fuzz/findings/. FUZZ_BUILD names
+# A finding is printed with its input, which is kept in build-fuzz/findings/. FUZZ_JOBS and
+# BUILD_NICENESS limit the compile jobs of the targets' build and lower their priority (when
+# other stages run beside it). FUZZ_BUILD names
 # another build folder, so that a rebuild cannot change the binary under a running campaign
 # (fork mode starts it again for every job).
 set -euo pipefail
@@ -41,7 +43,7 @@ all_targets() {
 build_targets() {
   CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDEADKEYS_FUZZ=ON -DDEADKEYS_TESTS=OFF -DDEADKEYS_BENCHMARKS=OFF >/dev/null
-  ninja -C "$build" >/dev/null
+  nice -n "${BUILD_NICENESS:-0}" ninja -C "$build" -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null
 }
 
 # Prints a finding's log and input and keeps the input; $1 target, $2 log, $3 artifact folder.

@@ -1,26 +1,90 @@
 #!/usr/bin/env bash
-# Builds and runs every test: the unit and whole-run suites, the end-to-end runs in a real
+# Installs what the tests need where it is missing (tools/test_tools.sh), then builds and runs
+# every test: the unit and whole-run suites, the end-to-end runs in a real
 # terminal and the sample drive's generator check in the normal build; the Windows build and
-# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); then
-# the whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+# its tests under wine; each fuzz target for a bounded time (FUZZ_SECONDS, default 60); the
+# whole suite again with AddressSanitizer and UndefinedBehaviorSanitizer.
+#
+# The four stages run side by side: the normal build and its tests; the Windows build, whose
+# tests wait for the normal build's programs to compare their runs with; the fuzzing; the
+# sanitizer build and its tests. So the cores the fuzzers leave and the time the end-to-end
+# runs spend in their pauses go to the other builds. Each stage writes its own log in
+# build-logs/; a stage that fails has its log shown whole, and fails the command.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash tools/test_tools.sh
 jobs=$(nproc)
+# The builds that run side by side share the cores (and the memory their compilers take); the
+# Windows and fuzz builds give way to the others, to the fuzzers and to the tests, which run for
+# a fixed time or wait on their clocks.
+half=$(((jobs + 1) / 2))
+[ "$half" -ge 2 ] || half=2  # two at least, so that a build never leaves a core idle
+# Most end-to-end tests sleep through the program's pause: at least 8 run at once.
+tests=$((jobs < 8 ? 8 : jobs))
+export BUILD_NICENESS=10
+logs=build-logs
+rm -rf "$logs"
+mkdir -p "$logs"
+start=$SECONDS
 
-echo "== normal build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-ninja -C build
-ctest --test-dir build --output-on-failure -j "$jobs"
+# Each stage's steps are joined by && : a stage runs as part of a || list, where set -e does
+# not stop it.
+normal() {
+  local status=0
+  # Not niced: the Windows stage waits for these programs.
+  { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null &&
+    ninja -C build; } || status=$?
+  echo "$status" >"$logs/.normal_build.tmp"
+  mv "$logs/.normal_build.tmp" "$logs/normal_build.status"
+  [ "$status" -eq 0 ] && ctest --test-dir build --output-on-failure -j "$tests"
+}
 
-echo "== Windows build under wine"
-bash tools/test_windows.sh
+windows() {
+  # Niced, it may ask for every core: it takes those the others leave, and has the longest path.
+  JOBS=$jobs TEST_JOBS=$tests POSIX_BUILD_STATUS="$logs/normal_build.status" bash tools/test_windows.sh
+}
 
-echo "== fuzzing"
-bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+fuzzing() {
+  FUZZ_JOBS=$half bash tools/fuzz.sh "${FUZZ_SECONDS:-60}"
+}
 
-echo "== sanitizer build"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
-  -DDEADKEYS_BENCHMARKS=OFF >/dev/null
-ninja -C build-asan
-ctest --test-dir build-asan --output-on-failure -j "$jobs"
+sanitizers() {
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEADKEYS_SANITIZE=ON \
+    -DDEADKEYS_BENCHMARKS=OFF >/dev/null &&
+    ninja -C build-asan -j "$half" &&  # the longest stage: not niced
+    ctest --test-dir build-asan --output-on-failure -j "$tests"
+}
 
+# Runs a stage into its log; then, one stage at a time, prints a line that it ended, with the
+# lines that sum it up, or its whole log when it failed.
+stage() {
+  local name=$1 began=$SECONDS status=0
+  "$name" >"$logs/$name.log" 2>&1 || status=$?
+  {
+    flock 9
+    if [ "$status" -eq 0 ]; then
+      echo "== $name: passed in $((SECONDS - began)) s (at $((SECONDS - start)) s)"
+      grep -E '^(100% tests passed|Total Test time|fuzz_.*executions)' "$logs/$name.log" |
+        sed 's/^/   /' || true
+    else
+      echo "== $name: FAILED with status $status after $((SECONDS - began)) s; its log," \
+        "$logs/$name.log:"
+      cat "$logs/$name.log"
+      echo "== end of the $name log"
+    fi
+  } 9>"$logs/.printing"
+  return "$status"
+}
+
+pids=()
+for name in normal windows fuzzing sanitizers; do
+  stage "$name" &
+  pids+=($!)
+done
+failed=0
+for pid in "${pids[@]}"; do wait "$pid" || failed=1; done
+echo "== all stages: $((SECONDS - start)) s on $jobs cores"
+if [ "$failed" -ne 0 ]; then
+  echo "== FAILED: see the stage logs above" >&2
+  exit 1
+fi

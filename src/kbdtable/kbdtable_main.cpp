@@ -6,7 +6,6 @@
 
 #include "kbdtable/kbdtable_program.h"
 #include "services/host/block_device.h"
-#include "services/host/exit_status.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
 
@@ -22,11 +21,5 @@ int main(int argc, char** argv) {
   host.history_place = deadkeys::HostHistoryPlace(*environment);
   host.open_editor_terminal = deadkeys::MakeEditorTerminal;
   host.open_image = deadkeys::OpenImageFile;
-  int status = deadkeys::RunKbdtable(arguments, host);
-  std::cout.flush();
-  if (!std::cout) {
-    std::cerr << "kbdtable: cannot write to standard output\n";
-    return deadkeys::kExitFailed;
-  }
-  return status;
+  return deadkeys::RunKbdtable(arguments, host);
 }

@@ -33,6 +33,7 @@
 #include "services/files/folder_drive.h"
 #include "services/files/history_store.h"
 #include "services/host/exit_status.h"
+#include "services/host/text_output.h"
 #include "services/text/error.h"
 #include "services/text/sha256.h"
 
@@ -944,6 +945,28 @@ class Kbdtable {
   std::optional<HistoryStore> store_;
 };
 
+// Whether what the command was asked for is a file it writes, not what it prints: then the
+// exit status tells that file's fate, whatever became of the standard output.
+bool WritesAFile(const KbdtableOptions& options) {
+  if (options.command == KbdtableCommand::kApply) return !options.dry_run;
+  if (options.command == KbdtableCommand::kEdit) return true;  // its screen is the terminal
+  return options.output.has_value();
+}
+
+int RunCommand(const KbdtableOptions& options, KbdtableHost& host) {
+  switch (options.command) {
+    case KbdtableCommand::kHelp:
+      host.out << (options.help_topic ? KbdtableCommandHelp(*options.help_topic)
+                                      : KbdtableUsage());
+      return kExitDone;
+    case KbdtableCommand::kVersion:
+      host.out << "kbdtable " DEADKEYS_VERSION "\n";
+      return kExitDone;
+    default:
+      return Kbdtable(options, host).Run();
+  }
+}
+
 }  // namespace
 
 int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
@@ -957,16 +980,14 @@ int RunKbdtable(const std::vector<std::string>& arguments, KbdtableHost& host) {
     }
     return SayWrongCommandLine(host, parsed.error);
   }
-  if (parsed.options->command == KbdtableCommand::kHelp) {
-    const std::optional<KbdtableCommand>& topic = parsed.options->help_topic;
-    host.out << (topic ? KbdtableCommandHelp(*topic) : KbdtableUsage());
-    return kExitDone;
+  int status = RunCommand(*parsed.options, host);
+  // A standard output that cannot be written (a full disk, a closed pipe) is told; it fails
+  // the run unless the run's work was a file, which was written or not as the status says.
+  if (!host.out.flush()) {
+    host.err << "kbdtable: " << kStandardOutputUnwritable << "\n";
+    if (!WritesAFile(*parsed.options)) status = kExitFailed;
   }
-  if (parsed.options->command == KbdtableCommand::kVersion) {
-    host.out << "kbdtable " DEADKEYS_VERSION "\n";
-    return kExitDone;
-  }
-  return Kbdtable(*parsed.options, host).Run();
+  return status;
 }
 
 }  // namespace deadkeys

@@ -73,5 +73,22 @@ for how in folder write-only; do
 hint: give the replies on the terminal, or from a pipe or a file"
 done
 
+# A standard output that cannot be written: said on standard error, with the message of a
+# failing run, which the transcript would have shown; the status tells the layout's fate.
+cp -r "$DEADKEYS_SAMPLE_DIR" "$tmp/full"
+printf '1\n' | "$DEADKEYS_BIN" --drive-c "$tmp/full" >/dev/full 2>"$tmp/err"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: update >/dev/full: status $status"; failures=$((failures + 1)); }
+cmp -s "$tmp/full/WINDOWS/SYSTEM/KBDSP.KBD" "$DEADKEYS_SAMPLE_DIR/WINDOWS/SYSTEM/KBDSP.KBD" &&
+  { echo "FAIL: update >/dev/full: the layout was not rewritten"; failures=$((failures + 1)); }
+same "update >/dev/full: standard error" "$tmp/err" "deadkeys: cannot write to standard output
+deadkeys: $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD: updated from $tmp/full/WINDOWS/SYSTEM/KBDSP.TXT for the Spanish layout, 30 entries before and 55 after; to undo it: kbdtable undo $tmp/full/WINDOWS/SYSTEM/KBDSP.KBD"
+printf '1\n' | "$DEADKEYS_BIN" --drive-c "$tmp/drive" >/dev/full 2>"$tmp/err"
+status=$?
+[ "$status" -eq 1 ] || { echo "FAIL: failing run >/dev/full: status $status"; failures=$((failures + 1)); }
+same "failing run >/dev/full: standard error" <(head -n 3 "$tmp/err") "deadkeys: cannot write to standard output
+fichero kbdsp.txt no encontrado, en  2 , cerrar
+deadkeys: the configuration file c:\\windows\\system\\kbdsp.txt was not found: there is no $config (in any letter case)"
+
 [ "$failures" -eq 0 ] && echo "all passed"
 exit $((failures > 0))

@@ -4,18 +4,25 @@
 # status tells how it ended, and the layout file is either as it was or exactly the rewritten
 # file, with no staging file left beside it.
 source "$(dirname "$0")/tmux_lib.sh"
+source "$(dirname "$0")/cases_lib.sh"
 
 system=WINDOWS/SYSTEM
 layout_name=KBDSP.KBD
 
-# The rewritten layout, from a run fed through a pipe on a copy of its own.
-copy_sample_drive "$E2E_TMP/piped"
-printf '1\n' | "$DEADKEYS_BIN" --drive-c "$E2E_TMP/piped" >/dev/null
-new_layout="$E2E_TMP/piped/$system/$layout_name"
-if cmp -s "$new_layout" "${DEADKEYS_SAMPLE_DIR:?}/$system/$layout_name"; then
-  echo "FAIL the piped run left the layout as it was: nothing to compare with" >&2
-  exit 1
-fi
+# The rewritten layout, as kbdtable apply writes it (the very bytes deadkeys writes, which the
+# round-trip test holds it to), on a copy of its own.
+new_layout() {
+  local applied="$E2E_TMP/applied"
+  if [ ! -d "$applied" ]; then
+    copy_sample_drive "$applied"
+    "${KBDTABLE_BIN:?}" apply "$applied/$system/KBDSP.TXT" "$applied/$system/$layout_name" >/dev/null
+    if cmp -s "$applied/$system/$layout_name" "${DEADKEYS_SAMPLE_DIR:?}/$system/$layout_name"; then
+      echo "FAIL the rewrite left the layout as it was: nothing to compare with" >&2
+      exit 1
+    fi
+  fi
+  echo "$applied/$system/$layout_name"
+}
 
 # How each case's copy of the drive is prepared (run inside WINDOWS/SYSTEM).
 prepare_sample() { :; }
@@ -185,10 +192,15 @@ run_case() {
   [ -z "$want_explanation" ] || check "$name: explanation" "$(head -n 1 "$case_dir/err")" "$want_explanation"
 }
 
-index=0
-for entry in "${cases[@]}"; do
+for entry in "${cases[@]}"; do E2E_CASES+=("$(case_name_of "${entry%%|*}")"); done
+
+run_case_named() {
+  local entry index=0
+  for entry in "${cases[@]}"; do
+    index=$((index + 1))
+    [ "$(case_name_of "${entry%%|*}")" = "$1" ] && break
+  done
   IFS='|' read -r name drive started steps want_status want_layout want_explanation <<<"$entry"
-  index=$((index + 1))
   case_dir="$E2E_TMP/case$index"
   mkdir -p "$case_dir"
   copy_sample_drive "$case_dir/drive"
@@ -200,9 +212,10 @@ for entry in "${cases[@]}"; do
   t kill-server 2>/dev/null || true
 
   want_bytes="$case_dir/old.kbd"
-  [ "$want_layout" = new ] && want_bytes="$new_layout"
+  [ "$want_layout" = new ] && want_bytes="$(new_layout)"
   check "$name: layout file" "$(cmp "$case_dir/drive/$system/$layout_name" "$want_bytes" 2>&1 && echo "$want_layout")" "$want_layout"
   check "$name: files beside it" "$(ls "$case_dir/drive/$system")" "$files_before"
-done
+}
 
+e2e_cases_main "$@"
 finish

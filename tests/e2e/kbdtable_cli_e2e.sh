@@ -81,6 +81,17 @@ expect "how-to-type, none" 1 "$KBDTABLE_BIN" how-to-type ç "$system/KBDSP.KBD"
 same "how-to-type, none, says so" "$tmp/err" "kbdtable: $system/KBDSP.KBD: no entry of the table gives 'ç' (0xE7)"
 expect "how-to-type, two characters" 2 "$KBDTABLE_BIN" how-to-type ae "$system/KBDSP.KBD"
 
+# A standard output that cannot be written is told; apply's status still tells whether the
+# layout was rewritten, while a report meant for standard output fails.
+cp "$system/KBDSP.KBD" "$system/KBDSP.TXT" "$tmp/"
+"$KBDTABLE_BIN" apply "$tmp/KBDSP.TXT" "$tmp/KBDSP.KBD" >/dev/full 2>"$tmp/err"
+status=$?
+[ "$status" -eq 0 ] || { echo "FAIL: apply >/dev/full: status $status"; failures=$((failures + 1)); }
+cmp -s "$tmp/KBDSP.KBD" "$system/KBDSP.KBD" && { echo "FAIL: apply >/dev/full: not rewritten"; failures=$((failures + 1)); }
+same "apply >/dev/full message" "$tmp/err" "kbdtable: cannot write to standard output"
+expect "show >/dev/full" 1 bash -c "'$KBDTABLE_BIN' show '$system/KBDSP.KBD' >/dev/full"
+same "show >/dev/full message" "$tmp/err" "kbdtable: cannot write to standard output"
+
 # Installed: both programs and both manual pages.
 build_dir="$(dirname "$KBDTABLE_BIN")"
 if cmake --install "$build_dir" --prefix "$tmp/prefix" >/dev/null 2>"$tmp/err"; then

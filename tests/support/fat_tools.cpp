@@ -103,8 +103,15 @@ void PokeLittle(std::string* image, std::uint64_t offset, std::size_t width, std
 }
 
 std::string ReadHostFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  // In one read: images are tens of megabytes, and a byte at a time is slow in the unoptimised,
+  // sanitized test build.
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return "";
+  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<std::size_t>(in.gcount()));
+  return bytes;
 }
 
 void WriteHostFile(const fs::path& path, std::string_view bytes) {
@@ -165,6 +172,8 @@ std::string ToolImage::Dir(const std::string& dos_path) const {
 }
 
 ToolRun ToolImage::Check() const {
+  if (offset_ == 0 && volume_bytes_ == 0)
+    return RunTool("fsck.fat -n " + ShellQuoted(path_.string()));
   std::string bytes = Bytes();
   std::uint64_t length = volume_bytes_ != 0 ? volume_bytes_ : bytes.size() - offset_;
   if (offset_ == 0 && length == bytes.size()) {

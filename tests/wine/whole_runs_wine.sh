@@ -73,6 +73,14 @@ run_case lower-case-folders '1\n' lower-case
 run_case folder-in-any-language '1\n' sample 'unidad-ñ-日本-Ελλάδα'
 # A drive folder whose files lie beyond the classic 260-character limit of Windows paths.
 run_case long-path '1\n' sample "$(printf 'x%.0s' {1..120})/$(printf 'y%.0s' {1..120})/drive"
+# The drive as the current folder, the default; beside the others, as it pauses as they do.
+current="$E2E_TMP/current"
+copy_sample_drive "$current"
+(
+  status=0
+  (cd "$current" && printf '1\n' | wine_run "$DEADKEYS_BIN" >/dev/null) || status=$?
+  echo "$status" >"$E2E_TMP/current.status"
+) &
 wait
 for name in "${cases[@]}"; do compare_case "$name"; done
 
@@ -82,12 +90,7 @@ check "spanish: the layout changed" \
   "changed"
 check "no stray line ends" "$(grep -c $'\r' "$E2E_TMP/spanish/windows.txt" || true)" "0"
 
-# The drive as the current folder, the default.
-current="$E2E_TMP/current"
-copy_sample_drive "$current"
-status=0
-(cd "$current" && printf '1\n' | wine_run "$DEADKEYS_BIN" >/dev/null) || status=$?
-check "current folder: exit status" "$status" "0"
+check "current folder: exit status" "$(cat "$E2E_TMP/current.status")" "0"
 check "current folder: layout" "$(cmp "$current/$system/KBDSP.KBD" "$E2E_TMP/spanish/windows/drive/$system/KBDSP.KBD" && echo same)" "same"
 
 # kbdtable: every command, the export's CR LF bytes, and the same-file refusal.

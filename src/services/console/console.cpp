@@ -76,6 +76,7 @@ ByteString Console::ReadReply(const ByteString& prompt) {
   Output().PrintRaw(prompt.View());
   screen_.PrintRaw("? ");
   Refresh();
+  display_.BeforeWait();
   std::string reply;
   while (!input_ended_) {
     Key key = keyboard_.ReadKey();
@@ -111,6 +112,7 @@ ByteString Console::ReadReply(const ByteString& prompt) {
 }
 
 void Console::WaitSeconds(int seconds) {
+  display_.BeforeWait();
   timer_.WaitTicks(static_cast<int>(std::lround(seconds * Timer::kTicksPerSecond)));
 }
 

@@ -48,8 +48,32 @@ const std::string* MatchEntry(const std::vector<std::string>& names, std::string
 
 }  // namespace
 
-HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_view dos_path,
-                          HostPath* resolved) {
+DriveMap::DriveMap(Drive& drive, std::string drive_c)
+    : drive_(drive), drive_c_(std::move(drive_c)) {}
+
+const std::vector<std::string>* DriveMap::Listing(const std::string& folder, HostStatus* status) {
+  for (const auto& [listed, names] : listings_) {
+    if (listed == folder) return &names;
+  }
+  std::vector<std::string> names;
+  names.reserve(16);  // room for a usual folder
+  *status = drive_.ListFolder(folder, &names);
+  if (*status != kHostOk) return nullptr;
+  return &listings_.emplace_back(folder, std::move(names)).second;
+}
+
+void DriveMap::NoteCreated(const std::string& host_path) {
+  std::size_t slash = host_path.rfind('/');
+  if (slash == std::string::npos) return;
+  std::string name = host_path.substr(slash + 1);
+  for (auto& [listed, names] : listings_) {
+    std::string path = listed;
+    AppendComponent(path, name);
+    if (path == host_path) names.push_back(name);
+  }
+}
+
+HostStatus DriveMap::Resolve(std::string_view dos_path, HostPath* resolved) {
   if (dos_path.empty()) return kBadFileName;
   std::optional<std::string_view> on_c = OnDriveC(dos_path);
   if (!on_c) return kFileNotFound;
@@ -57,9 +81,7 @@ HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_
   while (!rest.empty() && IsSeparator(rest.front())) rest.remove_prefix(1);
   if (rest.empty() || IsSeparator(rest.back())) return kFileNotFound;
 
-  std::string folder = drive_c;
-  std::vector<std::string> names;
-  names.reserve(16);  // room for a usual folder, kept from one component to the next
+  std::string folder = drive_c_;
   std::string upper;
   for (;;) {
     std::size_t end = static_cast<std::size_t>(std::find_if(rest.begin(), rest.end(), IsSeparator) -
@@ -70,14 +92,15 @@ HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_
     if (part.empty() || part == "." || part == "..") return kPathNotFound;
     if (HasControlByte(part)) return kBadFileName;
 
-    names.clear();
-    if (HostStatus status = drive.ListFolder(folder, &names); status != kHostOk) {
+    HostStatus status = kHostOk;
+    const std::vector<std::string>* names = Listing(folder, &status);
+    if (!names) {
       *resolved = HostPath{std::move(folder), false};
       return status;
     }
     upper.assign(part);
     std::transform(upper.begin(), upper.end(), upper.begin(), UpperAscii);
-    const std::string* entry = MatchEntry(names, upper);
+    const std::string* entry = MatchEntry(*names, upper);
     AppendComponent(folder, entry ? std::string_view(*entry) : std::string_view(upper));
     if (!entry) {
       *resolved = HostPath{std::move(folder), false};
@@ -88,6 +111,11 @@ HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_
   }
   *resolved = HostPath{std::move(folder), true};
   return kHostOk;
+}
+
+HostStatus ResolveDosPath(Drive& drive, const std::string& drive_c, std::string_view dos_path,
+                          HostPath* resolved) {
+  return DriveMap(drive, drive_c).Resolve(dos_path, resolved);
 }
 
 }  // namespace deadkeys

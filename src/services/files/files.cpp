@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "services/files/drive_map.h"
 #include "services/files/folder_drive.h"
 #include "services/text/ascii.h"
 #include "services/text/error.h"
@@ -13,8 +12,11 @@ namespace deadkeys {
 
 namespace {
 
-// Lines are read from chunks this large, so a text file costs a few host reads.
-constexpr std::size_t kReadAhead = 64 * 1024;
+// Lines are read from chunks: a first one that holds the ten lines of any configuration (each
+// cut at 255 bytes), without the pages a larger buffer would fill, then large ones, so that a
+// longer text file still costs a few host reads.
+constexpr std::size_t kFirstChunk = 4 * 1024;
+constexpr std::size_t kLaterChunk = 256 * 1024;
 
 void RaiseOnFailure(HostStatus status) {
   if (status != kHostOk) RaiseError(status);
@@ -28,7 +30,7 @@ std::string UpperCase(std::string text) {
 }  // namespace
 
 FileServices::FileServices(Drive& drive, std::string drive_c, std::string image)
-    : drive_(drive), drive_c_(std::move(drive_c)) {
+    : drive_(drive), drive_c_(std::move(drive_c)), map_(drive_, drive_c_) {
   facts_.drive_c = drive_c_;
   facts_.image = std::move(image);
 }
@@ -36,7 +38,8 @@ FileServices::FileServices(Drive& drive, std::string drive_c, std::string image)
 FileServices::FileServices(HostFiles& host, std::string drive_c)
     : own_drive_(std::make_unique<FolderDrive>(host)),
       drive_(*own_drive_),
-      drive_c_(std::move(drive_c)) {
+      drive_c_(std::move(drive_c)),
+      map_(drive_, drive_c_) {
   facts_.drive_c = drive_c_;
 }
 
@@ -75,7 +78,7 @@ Drive::Handle FileServices::OpenReplace(FileFacts::File& facts) {
     return handle;
   }
   HostPath resolved;
-  HostStatus status = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
+  HostStatus status = map_.Resolve(facts.dos_path, &resolved);
   facts.host_path = resolved.path;
   facts.existed = resolved.exists;
   if (status == kHostOk) status = drive_.BeginReplace(resolved.path, nullptr, &handle);
@@ -96,7 +99,7 @@ void FileServices::FailToOpen(HostStatus status, const std::string& host_path) {
 Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
   if (mode == FileMode::kOutput) return OpenReplace(facts);
   HostPath resolved;
-  HostStatus found = ResolveDosPath(drive_, drive_c_, facts.dos_path, &resolved);
+  HostStatus found = map_.Resolve(facts.dos_path, &resolved);
   facts.host_path = resolved.path;
   facts.existed = resolved.exists;
   if (found != kHostOk) {
@@ -112,6 +115,7 @@ Drive::Handle FileServices::OpenOnHost(FileMode mode, FileFacts::File& facts) {
     if (status == kFileNotFound && drive_.LastFailureCause().kind == FailureCause::Kind::kNone) {
       status = drive_.CreateEmpty(resolved.path, &handle, &mark);
       facts.created = status == kHostOk;
+      if (facts.created) map_.NoteCreated(resolved.path);
     }
   } else {
     status = drive_.OpenRead(resolved.path, Drive::Reading::kFile, &handle, &mark);
@@ -192,9 +196,11 @@ void FileServices::ReadAhead(OpenedFile& file) {
   file.buffer.erase(0, file.position);
   file.position = 0;
   std::string chunk;
-  RaiseOnFailure(drive_.Read(file.handle, kReadAhead, &chunk));
+  std::size_t wanted = file.read_before ? kLaterChunk : kFirstChunk;
+  file.read_before = true;
+  RaiseOnFailure(drive_.Read(file.handle, wanted, &chunk));
   // The host gives fewer bytes than asked only at the end, so no further read is needed.
-  file.host_at_end = chunk.size() < kReadAhead;
+  file.host_at_end = chunk.size() < wanted;
   file.buffer += chunk;
 }
 

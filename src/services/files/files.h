@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "services/files/drive.h"
+#include "services/files/drive_map.h"
 #include "services/host/host_files.h"
 #include "services/text/byte_string.h"
 #include "services/text/text_lines.h"
@@ -100,7 +101,8 @@ class FileServices {
     std::string buffer;        // bytes read ahead for ReadLine
     std::size_t position = 0;  // next unread byte of buffer
     bool host_at_end = false;
-    bool ended = false;  // a 0x1A byte was met: nothing after it is ever read
+    bool read_before = false;  // ReadLine has read ahead once
+    bool ended = false;        // a 0x1A byte was met: nothing after it is ever read
   };
   OpenedFile& Opened(int file_number);
   OpenedFile& Opened(int file_number, FileMode allowed);
@@ -124,6 +126,7 @@ class FileServices {
   std::unique_ptr<Drive> own_drive_;  // the folder drive made for a host's folder
   Drive& drive_;
   std::string drive_c_;
+  DriveMap map_;  // the folders listed this run
   std::vector<ReadFile> read_files_;
   std::array<std::optional<OpenedFile>, kMaxFileNumber + 1> slots_;
   FileFacts facts_;

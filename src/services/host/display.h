@@ -36,6 +36,9 @@ class Display {
   // A row of text the cursor has left, in writing order (code page 437 bytes). Hosts that
   // show plain lines (outside the graphics mode, or a transcript) write it.
   virtual void FinishRow(const ByteString& row) = 0;
+  // The program is about to wait (for a reply, or in the pause): what it wrote must be seen
+  // now. For a display that holds rows back to write them together.
+  virtual void BeforeWait() {}
   // The end of the run: back to the start-up mode, terminal given back. When the graphics
   // mode was shown and has vanished with it, the lasting rows (messages the user must still
   // be able to read) are written once more on the normal screen.

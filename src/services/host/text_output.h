@@ -5,6 +5,10 @@
 
 namespace deadkeys {
 
+// What a program says on standard error, after its name and ": ", when its standard output
+// cannot be written (a full disk, a closed pipe).
+inline constexpr char kStandardOutputUnwritable[] = "cannot write to standard output";
+
 class TextOutput {
  public:
   virtual ~TextOutput() = default;

@@ -4,6 +4,7 @@
 
 #include "services/console/terminal_display.h"
 #include "services/console/transcript_display.h"
+#include "services/host/standard_streams.h"
 #include "services/posix/keyboard_posix.h"
 #include "services/posix/terminal_port_posix.h"
 #include "services/posix/terminal_posix.h"
@@ -34,7 +35,7 @@ struct PosixConsoleHost::State {
       terminal_display =
           std::make_unique<TerminalDisplay>(port, TerminalSettings::FromEnvironment(), session);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(output, session);
+      transcript = std::make_unique<TranscriptDisplay>(output, session, StandardError());
     }
     ResizeWatch resize{session.ResizeWakeFd(), [this] { HandleResize(); }};
     std::function<void(bool)> waiting;

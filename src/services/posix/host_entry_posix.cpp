@@ -11,6 +11,8 @@
 #include "services/posix/console_host_posix.h"
 #include "services/posix/editor_terminal_posix.h"
 #include "services/posix/host_files_posix.h"
+#include "services/posix/signal_cleanup_posix.h"
+#include "services/posix/write_all_posix.h"
 
 namespace deadkeys {
 
@@ -23,9 +25,18 @@ void OpenMissingStandardStreams() {
   }
 }
 
+TextOutput& StandardError() {
+  static FdTextOutput error(STDERR_FILENO);
+  return error;
+}
+
 std::unique_ptr<ConsoleSession> MakeConsoleSession() { return MakePosixConsoleHost(); }
 
-std::unique_ptr<HostFiles> MakeHostFiles() { return std::make_unique<PosixHostFiles>(); }
+std::unique_ptr<HostFiles> MakeHostFiles() {
+  // No program dies of a write: a closed pipe or the file-size limit is a failed write.
+  IgnoreWriteSignals();
+  return std::make_unique<PosixHostFiles>();
+}
 
 namespace {
 

@@ -104,9 +104,13 @@ HostEntry EntryOf(const struct stat& status) {
   return entry;
 }
 
+// Read once: the programs never set their own, and reading it takes two calls that set it.
 mode_t CurrentUmask() {
-  mode_t mask = umask(0);
-  umask(mask);
+  static const mode_t mask = [] {
+    mode_t found = umask(0);
+    umask(found);
+    return found;
+  }();
   return mask;
 }
 
@@ -200,7 +204,7 @@ HostStatus PosixHostFiles::ReadLink(Handle folder, const std::string& name, std:
 
 HostStatus PosixHostFiles::OpenExisting(Handle folder, const std::string& name, bool writing,
                                         Handle* file) {
-  // Non-blocking only for the open itself, so that a FIFO in the way cannot hang the run.
+  // Non-blocking, so that a FIFO in the way cannot hang the open.
   int fd = openat(folder, name.c_str(),
                   (writing ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) return errno == ELOOP ? kAccessDenied : LastError();
@@ -212,9 +216,8 @@ HostStatus PosixHostFiles::OpenExisting(Handle folder, const std::string& name, 
     result = kAccessDenied;
   } else if (writing && EntryOf(status).read_only) {
     result = kAccessDenied;
-  } else if (fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
-    result = LastError();
   }
+  // O_NONBLOCK stays: on a regular file, the only kind kept open, reads and writes ignore it.
   if (result != kHostOk) {
     close(fd);
     return result;
@@ -228,11 +231,7 @@ HostStatus PosixHostFiles::CreateStaging(Handle folder, const std::string& name,
   if (staging_) return kTooManyFiles;
   // Whichever program writes: one with handlers of its own (deadkeys' terminal session) keeps
   // them, and in one without (kbdtable) an ending signal still removes the staging file.
-  static bool armed = false;
-  if (!armed) {
-    RemoveCleanupFileBeforeDefaultActions();
-    armed = true;
-  }
+  RemoveStagingBeforeDefaultActions();
   std::string path = folders_[folder] + "/" + name;
   // Created and registered for the signal handler in one step, so no signal can leave it;
   // readable by its owner alone until it takes the old file's mode.

@@ -47,14 +47,16 @@ extern "C" void RemoveCleanupFileAndResignal(int signal_number) {
   raise(signal_number);  // delivered, with its default action, once the handler returns
 }
 
-void TakeOverIfDefault(int signal_number) {
+bool signals_taken = false;
+
+// Set and asked in one call; a signal found with another action than its default (ignored,
+// or a handler of the program's own) gets that action back.
+void TakeOverIfDefault(int signal_number, const struct sigaction& action) {
   struct sigaction old {};
-  if (sigaction(signal_number, nullptr, &old) != 0) return;
-  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
-  struct sigaction action {};
-  action.sa_handler = RemoveCleanupFileAndResignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, nullptr);
+  if (sigaction(signal_number, &action, &old) != 0) return;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
+    sigaction(signal_number, &old, nullptr);
+  }
 }
 
 }  // namespace
@@ -76,15 +78,44 @@ const std::vector<int>& StopSignals() {
 
 bool SetSignalCleanupFile(const std::string& path) {
   if (path.size() >= sizeof(cleanup_path)) return false;
-  EndingSignalsHeld held;
   std::memcpy(cleanup_path, path.c_str(), path.size() + 1);
   cleanup_set = 1;
   return true;
 }
 
-void RemoveCleanupFileBeforeDefaultActions() {
-  for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number);
-  for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number);
+bool TakeSignal(int signal_number, const struct sigaction& action, bool keep_ignored,
+                struct sigaction* old) {
+  struct sigaction found {};
+  if (sigaction(signal_number, &action, &found) != 0) return false;
+  if (keep_ignored && found.sa_handler == SIG_IGN && action.sa_handler != SIG_IGN) {
+    sigaction(signal_number, &found, nullptr);
+  }
+  if (old) *old = found;
+  return true;
+}
+
+void NoteSignalsTaken() { signals_taken = true; }
+
+void IgnoreWriteSignals() {
+  static bool ignored = false;
+  if (ignored || signals_taken) return;
+  ignored = true;
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  TakeSignal(SIGPIPE, ignore, false);
+  TakeSignal(SIGXFSZ, ignore, false);
+}
+
+void RemoveStagingBeforeDefaultActions() {
+  if (signals_taken) return;
+  signals_taken = true;
+  SignalsHeld held;
+  struct sigaction cleanup {};
+  cleanup.sa_handler = RemoveCleanupFileAndResignal;
+  sigemptyset(&cleanup.sa_mask);
+  for (int signal_number : EndingSignals()) TakeOverIfDefault(signal_number, cleanup);
+  for (int signal_number : FaultSignals()) TakeOverIfDefault(signal_number, cleanup);
 }
 
 void ClearSignalCleanupFile() { cleanup_set = 0; }
@@ -93,6 +124,14 @@ void RemoveSignalCleanupFile() {
   if (cleanup_set) unlink(cleanup_path);
   cleanup_set = 0;
 }
+
+SignalsHeld::SignalsHeld() {
+  sigset_t all;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &saved_);
+}
+
+SignalsHeld::~SignalsHeld() { sigprocmask(SIG_SETMASK, &saved_, nullptr); }
 
 sigset_t EndingSignalsHeld::Held() {
   static const sigset_t held = [] {

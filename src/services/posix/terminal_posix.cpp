@@ -254,7 +254,6 @@ TerminalSession::TerminalSession(int input, int output) {
 
 TerminalSession::~TerminalSession() {
   RestoreAll();
-  RestoreHandlers();
   CloseWakePipe();
   session_active = 0;
 }
@@ -274,6 +273,8 @@ void TerminalSession::Apply(std::initializer_list<TerminalChange> changes) {
 }
 
 void TerminalSession::RestoreAll() {
+  // Nothing taken, nothing to give back: the handlers change neither count.
+  if (pushed_count == 0 && !given_back) return;
   EndingSignalsHeld held;
   UndoPushed();
   pushed_count = 0;
@@ -297,29 +298,20 @@ void TerminalSession::EndAsSignalled(int signal_number) {
 }
 
 void TerminalSession::InstallHandlers() {
-  auto take = [this](int signal_number, const struct sigaction& action, bool unless_ignored) {
-    struct sigaction old {};
-    if (sigaction(signal_number, nullptr, &old) != 0) return;  // not a signal on this system
-    // A signal ignored at start (nohup, a background job) stays ignored.
-    if (unless_ignored && old.sa_handler == SIG_IGN) return;
-    old_actions_.emplace_back(signal_number, old);
-    sigaction(signal_number, &action, nullptr);
-  };
+  // One call per signal; a signal ignored at start (nohup, a background job) stays ignored.
+  SignalsHeld held;
   struct sigaction ignore = ActionOf(SIG_IGN, 0);
-  take(SIGPIPE, ignore, false);  // a closed pipe shows as a failed write instead
-  take(SIGXFSZ, ignore, false);  // a file over the size limit too: the disk is full
-  for (int signal_number : EndingSignals()) take(signal_number, ActionOf(OnEndingSignal, 0), true);
-  for (int signal_number : FaultSignals()) take(signal_number, ActionOf(OnFault, 0), true);
-  for (int signal_number : StopSignals()) take(signal_number, ActionOf(OnStop, SA_RESTART), true);
-  take(SIGCONT, ActionOf(OnContinue, SA_RESTART), true);
-  take(SIGWINCH, ActionOf(OnWindowResize, SA_RESTART), false);
-}
-
-void TerminalSession::RestoreHandlers() {
-  for (auto it = old_actions_.rbegin(); it != old_actions_.rend(); ++it) {
-    sigaction(it->first, &it->second, nullptr);
-  }
-  old_actions_.clear();
+  TakeSignal(SIGPIPE, ignore, false);  // a closed pipe shows as a failed write instead
+  TakeSignal(SIGXFSZ, ignore, false);  // a file over the size limit too: the disk is full
+  struct sigaction ending = ActionOf(OnEndingSignal, 0);
+  for (int signal_number : EndingSignals()) TakeSignal(signal_number, ending, true);
+  struct sigaction fault = ActionOf(OnFault, 0);
+  for (int signal_number : FaultSignals()) TakeSignal(signal_number, fault, true);
+  struct sigaction stop = ActionOf(OnStop, SA_RESTART);
+  for (int signal_number : StopSignals()) TakeSignal(signal_number, stop, true);
+  TakeSignal(SIGCONT, ActionOf(OnContinue, SA_RESTART), true);
+  TakeSignal(SIGWINCH, ActionOf(OnWindowResize, SA_RESTART), false);
+  NoteSignalsTaken();
 }
 
 }  // namespace deadkeys

@@ -6,8 +6,6 @@
 #include <signal.h>
 
 #include <initializer_list>
-#include <utility>
-#include <vector>
 
 #include "services/host/terminal_state.h"
 
@@ -25,8 +23,11 @@ class TerminalSession : public TerminalState {
   //     changes are made again and a whole repaint is asked for (see ResizeWakeFd);
   //   SIGPIPE and SIGXFSZ ignored, so that the write fails instead;
   //   a signal ignored at start stays ignored.
+  // Each action is set once, and stays after the session: the program ends soon after it, and
+  // with nothing left to give back the handlers only remove a recorded staging file and end
+  // the process with the status the signal gives.
   TerminalSession(int input_fd, int output_fd);
-  // Gives everything back and restores the signal handlers as they were.
+  // Gives the terminal back.
   ~TerminalSession() override;
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
@@ -46,10 +47,8 @@ class TerminalSession : public TerminalState {
 
  private:
   void InstallHandlers();
-  void RestoreHandlers();
 
   bool input_is_terminal_ = false;
-  std::vector<std::pair<int, struct sigaction>> old_actions_;
 };
 
 }  // namespace deadkeys

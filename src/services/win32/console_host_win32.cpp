@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "services/console/transcript_display.h"
+#include "services/host/standard_streams.h"
 #include "services/win32/console_display_win32.h"
 #include "services/win32/console_state_win32.h"
 #include "services/win32/keyboard_win32.h"
@@ -32,7 +33,8 @@ struct Win32ConsoleHost::State {
     if (IsConsole(output)) {
       console_display = std::make_unique<ConsoleDisplay>(output, console_state);
     } else {
-      transcript = std::make_unique<TranscriptDisplay>(transcript_output, console_state);
+      transcript =
+          std::make_unique<TranscriptDisplay>(transcript_output, console_state, StandardError());
     }
     if (input_is_console) {
       std::function<void(bool)> waiting;

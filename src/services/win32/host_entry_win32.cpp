@@ -3,6 +3,8 @@
 // environment.
 #include <windows.h>
 
+#include <iostream>
+
 #include "services/files/history_place.h"
 #include "services/host/host_factory.h"
 #include "services/host/program_start.h"
@@ -19,6 +21,18 @@ namespace deadkeys {
 // standard handle, and a missing one fails every read (the input ends) and every write (the
 // transcript is dropped), as the null device would.
 void OpenMissingStandardStreams() {}
+
+// Through std::cerr, which shows a console the characters (see ShowStreamsOnConsoles).
+TextOutput& StandardError() {
+  static class : public TextOutput {
+   public:
+    bool Write(std::string_view bytes) override {
+      std::cerr.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      return static_cast<bool>(std::cerr.flush());
+    }
+  } error;
+  return error;
+}
 
 std::vector<std::string> StartHostProgram(int, char**) {
   SetBinaryStdio();
