@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "kbdtable/utf8_draft.h"
 #include "support/kbdtable_fixture.h"
 #include "support/layout_images.h"
 
@@ -236,6 +237,8 @@ TEST_F(KbdtableProgramTest, ReadsAConfigurationNoFurtherThanDeadkeysDoes) {
     char then;
     int status;
     std::string out;
+    std::string err = "";
+    std::size_t most_read = kFewReads;
   } cases[] = {
       {"zero bytes",
        {"check", DriveWithDevice::kEndless},
@@ -263,6 +266,32 @@ TEST_F(KbdtableProgramTest, ReadsAConfigurationNoFurtherThanDeadkeysDoes) {
        'x',
        1,
        "/dev/endless:1: the line has more than 2550 bytes"},
+      // A UTF-8 draft is read whole, up to the most a draft may hold.
+      {"check's draft",
+       {"check", "--encoding", "utf-8", DriveWithDevice::kEndless},
+       "",
+       'x',
+       1,
+       "",
+       "kbdtable: /dev/endless: cannot read: a UTF-8 draft holds at most 1048576 bytes, and "
+       "this file is longer; is it the right file?\n",
+       kMostDraftBytes + kFewReads},
+      {"apply's draft",
+       {"apply", "--encoding", "utf-8", "--dry-run", DriveWithDevice::kEndless, "/d/KBDSP.KBD"},
+       "",
+       'x',
+       1,
+       "",
+       "kbdtable: /dev/endless: cannot read: a UTF-8 draft holds at most",
+       kMostDraftBytes + kFewReads},
+      {"encode's draft",
+       {"encode", DriveWithDevice::kEndless, "-o", "/d/OUT.TXT"},
+       "",
+       'x',
+       1,
+       "",
+       "kbdtable: /dev/endless: cannot read: a UTF-8 draft holds at most",
+       kMostDraftBytes + kFewReads},
   };
   for (const Endless& c : cases) {
     drive_.endless_start = c.start;
@@ -270,7 +299,9 @@ TEST_F(KbdtableProgramTest, ReadsAConfigurationNoFurtherThanDeadkeysDoes) {
     drive_.endless_read = 0;
     EXPECT_EQ(Run(c.arguments), c.status) << c.name << ": " << out_.str();
     EXPECT_EQ(out_.str().substr(0, c.out.size()), c.out) << c.name;
-    EXPECT_LE(drive_.endless_read, kFewReads) << c.name;
+    EXPECT_EQ(err_.str().substr(0, c.err.size()), c.err) << c.name;
+    EXPECT_LE(drive_.endless_read, c.most_read) << c.name;
+    err_.str("");
   }
 }
 

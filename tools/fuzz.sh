@@ -12,7 +12,8 @@
 #       Minimises each campaign corpus into the committed seeds (libFuzzer's -merge=1): only
 #       inputs that add coverage are copied in, and the named seeds stay.
 #
-# A finding is printed with its input, which is kept in build-fuzz/findings/. FUZZ_JOBS and
+# A finding is printed with its input, which is kept in build-fuzz/findings/. FUZZ_PREBUILT
+# takes the targets as FUZZ_BUILD has them, without building. FUZZ_JOBS and
 # BUILD_NICENESS limit the compile jobs of the targets' build and lower their priority (when
 # other stages run beside it). FUZZ_BUILD names
 # another build folder, so that a rebuild cannot change the binary under a running campaign
@@ -41,6 +42,9 @@ all_targets() {
 }
 
 build_targets() {
+  # FUZZ_PREBUILT: the targets are built already in FUZZ_BUILD (the test command's sanitizer
+  # build holds them beside its tests).
+  [ -z "${FUZZ_PREBUILT:-}" ] || return 0
   CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DDEADKEYS_FUZZ=ON -DDEADKEYS_TESTS=OFF -DDEADKEYS_BENCHMARKS=OFF >/dev/null
   nice -n "${BUILD_NICENESS:-0}" ninja -C "$build" -j "${FUZZ_JOBS:-$(nproc)}" >/dev/null

@@ -234,10 +234,17 @@ class Kbdtable {
   }
 
   // A UTF-8 draft is read whole: its lines end where deadkeys' do not, and it is encoded whole.
+  // One byte past its limit tells a file that is no draft, without reading all of it.
   std::optional<std::string> ReadDraft(const std::string& path) {
     std::int64_t size = 0;
-    return Read(
-        path, [](std::string_view) { return false; }, &size);
+    std::optional<std::string> draft = Read(
+        path, [](std::string_view read) { return read.size() > kMostDraftBytes; }, &size);
+    if (draft && size > static_cast<std::int64_t>(kMostDraftBytes)) {
+      Error(path, "cannot read: a UTF-8 draft holds at most " + std::to_string(kMostDraftBytes) +
+                      " bytes, and this file is longer; is it the right file?");
+      return std::nullopt;
+    }
+    return draft;
   }
 
   int Show() {
@@ -956,8 +963,7 @@ bool WritesAFile(const KbdtableOptions& options) {
 int RunCommand(const KbdtableOptions& options, KbdtableHost& host) {
   switch (options.command) {
     case KbdtableCommand::kHelp:
-      host.out << (options.help_topic ? KbdtableCommandHelp(*options.help_topic)
-                                      : KbdtableUsage());
+      host.out << (options.help_topic ? KbdtableCommandHelp(*options.help_topic) : KbdtableUsage());
       return kExitDone;
     case KbdtableCommand::kVersion:
       host.out << "kbdtable " DEADKEYS_VERSION "\n";

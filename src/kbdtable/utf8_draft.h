@@ -4,6 +4,7 @@
 // program reads: the code page's bytes with CR LF line ends.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 #include "services/text/code_pages.h"
 
 namespace deadkeys {
+
+// The most a draft may hold. Ten lines of the longest deadkeys reads, each byte written as a
+// four-character escape, fit in it many times over; a longer file is not a draft, and reading
+// one without end (a device, a runaway pipe) would never finish.
+constexpr std::size_t kMostDraftBytes = 1024 * 1024;
 
 struct DraftError {
   int line = 0;    // 1-based
