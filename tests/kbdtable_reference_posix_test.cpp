@@ -172,7 +172,7 @@ TEST_F(KbdtableReferenceTest, ZshCompletesTheTablesCommandsOptionsAndOperands) {
   EXPECT_EQ(Output("zsh -n '" + function.string() + "' 2>&1 && echo ok"), "ok\n");
 
   // The completion system's functions stand in for themselves: the first _arguments call
-  // names the command that is on the line, the others print the specs they are given.
+  // names the command that is on the line, the others print the argument forms they are given.
   std::string script =
       "_arguments() {\n"
       "  if [[ $1 == -C ]]; then\n"

@@ -41,9 +41,6 @@ namespace deadkeys {
 
 namespace {
 
-// Files are read in chunks of this size until their end, so pipes and devices read as files do.
-constexpr std::size_t kReadChunk = 64 * 1024;
-
 std::string HostFailure(HostStatus status) { return ErrorMeaning(status); }
 
 // The configuration that belongs beside a layout file: its name with .txt for .kbd, in the
@@ -185,7 +182,7 @@ class Kbdtable {
       return std::nullopt;
     }
     std::string bytes;
-    status = ReadChunks(drive, handle, enough, &bytes);
+    status = ReadInChunks(drive, handle, &bytes, enough);
     std::int64_t told = 0;
     if (status == kHostOk) status = drive.Size(handle, &told);
     *size = std::max<std::int64_t>(told, static_cast<std::int64_t>(bytes.size()));
@@ -196,18 +193,6 @@ class Kbdtable {
       return std::nullopt;
     }
     return bytes;
-  }
-
-  HostStatus ReadChunks(Drive& drive, Drive::Handle handle,
-                        const std::function<bool(std::string_view)>& enough, std::string* bytes) {
-    std::string chunk;
-    do {
-      if (HostStatus status = drive.Read(handle, kReadChunk, &chunk); status != kHostOk) {
-        return status;
-      }
-      bytes->append(chunk);
-    } while (chunk.size() == kReadChunk && !enough(*bytes));
-    return kHostOk;
   }
 
   // The table of a layout file; with file, also its bytes (none for a file too large).

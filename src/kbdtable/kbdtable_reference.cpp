@@ -63,7 +63,7 @@ std::string ZshQuoted(std::string_view text) {
   return quoted + "'";
 }
 
-// A description between the brackets of an _arguments spec, or (colons too escaped) a
+// A description between the brackets of an _arguments form, or (colons too escaped) a
 // message or a _describe entry's name.
 std::string ZshDescription(std::string_view text, bool in_brackets = true) {
   std::string escaped;
@@ -90,9 +90,9 @@ std::string ZshValue(const OptionRow& option) {
   return "";
 }
 
-// One _arguments spec per spelling; the spellings of one option exclude each other, and
+// One _arguments form per spelling; the spellings of one option exclude each other, and
 // --help and --version everything.
-std::vector<std::string> ZshOptionSpecs(const OptionRow& option) {
+std::vector<std::string> ZshOptionForms(const OptionRow& option) {
   std::vector<std::string_view> spellings = OptionSpellings(option);
   std::string excluded;
   if (option.ends_with) {
@@ -104,17 +104,17 @@ std::vector<std::string> ZshOptionSpecs(const OptionRow& option) {
     }
     excluded += ")";
   }
-  std::vector<std::string> specs;
+  std::vector<std::string> forms;
   for (std::string_view spelling : spellings) {
     // A long spelling takes its value as the next word or after "=".
     bool long_form = spelling.starts_with("--") && option.value != OptionValue::kNone;
-    specs.push_back(ZshQuoted(excluded + std::string(spelling) + (long_form ? "=" : "") + "[" +
+    forms.push_back(ZshQuoted(excluded + std::string(spelling) + (long_form ? "=" : "") + "[" +
                               ZshDescription(option.help) + "]" + ZshValue(option)));
   }
-  return specs;
+  return forms;
 }
 
-std::string ZshOperandSpec(std::string_view operand) {
+std::string ZshOperandForm(std::string_view operand) {
   bool optional = operand.starts_with('[');
   std::string name(optional ? operand.substr(1, operand.size() - 2) : operand);
   std::string action = IsFileOperand(operand)      ? "_files"
@@ -124,10 +124,10 @@ std::string ZshOperandSpec(std::string_view operand) {
 }
 
 void AppendZshArguments(std::string& out, std::string_view call,
-                        const std::vector<std::string>& specs, std::string_view indent,
+                        const std::vector<std::string>& forms, std::string_view indent,
                         std::string_view last) {
   out += std::string(indent) + std::string(call);
-  for (const std::string& spec : specs) out += " \\\n" + std::string(indent) + "  " + spec;
+  for (const std::string& form : forms) out += " \\\n" + std::string(indent) + "  " + form;
   out += std::string(last) + "\n";
 }
 
@@ -323,14 +323,14 @@ std::string ZshCompletion() {
            "\n";
   }
   out += "  )\n";
-  std::vector<std::string> specs;
+  std::vector<std::string> forms;
   for (const OptionRow& option : KbdtableOptionRows()) {
     if (!option.ends_with) continue;
-    for (std::string& spec : ZshOptionSpecs(option)) specs.push_back(std::move(spec));
+    for (std::string& form : ZshOptionForms(option)) forms.push_back(std::move(form));
   }
-  specs.push_back("'1:command:->command'");
-  specs.push_back("'*::argument:->argument'");
-  AppendZshArguments(out, "_arguments -C", specs, "  ", " && return");
+  forms.push_back("'1:command:->command'");
+  forms.push_back("'*::argument:->argument'");
+  AppendZshArguments(out, "_arguments -C", forms, "  ", " && return");
   out +=
       "  case $state in\n"
       "    command)\n"
@@ -341,13 +341,13 @@ std::string ZshCompletion() {
       "      case $line[1] in\n";
   for (const CommandRow& command : KbdtableCommandRows()) {
     out += "        " + std::string(command.name) + ")\n";
-    specs.clear();
+    forms.clear();
     for (const OptionRow& option : KbdtableOptionRows()) {
       if (!Offered(option, &command)) continue;
-      for (std::string& spec : ZshOptionSpecs(option)) specs.push_back(std::move(spec));
+      for (std::string& form : ZshOptionForms(option)) forms.push_back(std::move(form));
     }
-    for (std::string_view operand : OperandWords(command)) specs.push_back(ZshOperandSpec(operand));
-    AppendZshArguments(out, "_arguments", specs, "          ", "");
+    for (std::string_view operand : OperandWords(command)) forms.push_back(ZshOperandForm(operand));
+    AppendZshArguments(out, "_arguments", forms, "          ", "");
     out += "          ;;\n";
   }
   out +=

@@ -2,8 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <regex>
@@ -100,23 +98,6 @@ void PokeLittle(std::string* image, std::uint64_t offset, std::size_t width, std
   for (std::size_t i = 0; i < width; ++i, value >>= 8) {
     (*image)[offset + i] = static_cast<char>(value & 0xFF);
   }
-}
-
-std::string ReadHostFile(const fs::path& path) {
-  // In one read: images are tens of megabytes, and a byte at a time is slow in the unoptimised,
-  // sanitized test build.
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return "";
-  std::string bytes(static_cast<std::size_t>(in.tellg()), '\0');
-  in.seekg(0);
-  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  bytes.resize(static_cast<std::size_t>(in.gcount()));
-  return bytes;
-}
-
-void WriteHostFile(const fs::path& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 ToolRun ToolImage::MustRun(const std::string& command) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/host_file_bytes.h"
+
 namespace deadkeys {
 
 // The tools among these that cannot be found, space-separated; empty when all are there.
@@ -26,9 +28,6 @@ std::string ShellQuoted(std::string_view text);
 
 // Stores a little-endian number of width bytes into an image held in memory.
 void PokeLittle(std::string* image, std::uint64_t offset, std::size_t width, std::uint64_t value);
-
-std::string ReadHostFile(const std::filesystem::path& path);
-void WriteHostFile(const std::filesystem::path& path, std::string_view bytes);
 
 // The three FAT types as the tests make them with mkfs.fat: a floppy, and the smallest sizes
 // that make FAT16 and FAT32 with a few clusters per FAT sector.

@@ -1,9 +1,10 @@
 #include "support/sample_drive.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <stdexcept>
+
+#include "support/host_file_bytes.h"
 
 namespace deadkeys::testing {
 
@@ -15,11 +16,7 @@ std::string SampleFile(const std::string& relative) {
         "DEADKEYS_SAMPLE_DIR is not set; run the tests through ctest, which sets it to the "
         "sample drive's folder");
   }
-  std::ifstream file(std::string(folder) + "/" + relative, std::ios::binary);
-  if (!file) throw std::runtime_error("cannot read the sample file " + relative);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
+  return ReadHostFile(std::filesystem::path(folder) / relative);
 }
 
 }  // namespace deadkeys::testing

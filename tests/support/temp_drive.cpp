@@ -1,10 +1,10 @@
 #include "support/temp_drive.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <stdexcept>
+
+#include "support/host_file_bytes.h"
 
 namespace deadkeys {
 
@@ -37,15 +37,11 @@ TempDrive::~TempDrive() {
 void TempDrive::Put(const std::string& relative, const std::string& bytes) {
   fs::path path = root_ / relative;
   fs::create_directories(path.parent_path());
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  WriteHostFile(path, bytes);
 }
 
 std::string TempDrive::Read(const std::string& relative) const {
-  std::ifstream in(root_ / relative, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + relative);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return ReadHostFile(root_ / relative);
 }
 
 bool TempDrive::Exists(const std::string& relative) const {

@@ -22,7 +22,9 @@
 //   drive needs no code of its own for it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -108,5 +110,10 @@ class Drive {
   virtual std::optional<HostStatus> WriteToDevice(const std::string& path,
                                                   std::string_view bytes) = 0;
 };
+
+// Reads an open file into bytes (appended) in large chunks, to its end or until enough says
+// that what is read so far suffices; enough may be empty (to the end).
+HostStatus ReadInChunks(Drive& drive, Drive::Handle handle, std::string* bytes,
+                        const std::function<bool(std::string_view)>& enough = nullptr);
 
 }  // namespace deadkeys

@@ -16,7 +16,6 @@ namespace {
 constexpr std::string_view kFormatLine = "deadkeys history 1";
 constexpr std::string_view kIndexSuffix = ".history";
 constexpr std::string_view kOldSuffix = ".old";
-constexpr std::size_t kReadChunk = 64 * 1024;
 constexpr int kDeepestFolder = 64;  // folders made above the store, at most
 
 bool IsSeparator(char c) { return c == '/' || c == '\\'; }
@@ -231,12 +230,7 @@ HostStatus HistoryStore::ReadFile(const std::string& name, std::string* bytes, R
     return status;
   }
   bytes->clear();
-  std::string chunk;
-  HostStatus status = kHostOk;
-  do {
-    status = drive_.Read(handle, kReadChunk, &chunk);
-    bytes->append(chunk);
-  } while (status == kHostOk && chunk.size() == kReadChunk);
+  HostStatus status = ReadInChunks(drive_, handle, bytes);
   HostStatus closed = drive_.Close(handle);
   return status != kHostOk ? status : closed;
 }
