@@ -1,10 +1,12 @@
 // The image file's lock against QEMU's own: neither opens an image that the other holds.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -28,6 +30,20 @@ class QemuLockTest : public testing::Test {
   std::filesystem::path path_ = drive_.root() / "c.img";
 };
 
+// Whether some process holds a lock on the file, as /proc/locks lists them. Asked without
+// taking one: qemu-io gives up on a file that is locked while it opens it.
+bool SomeoneLocks(const std::filesystem::path& path) {
+  struct stat file {};
+  if (stat(path.c_str(), &file) != 0) return false;
+  // A line per lock: "1: OFDLCK ADVISORY READ -1 MAJOR:MINOR:INODE START END".
+  const std::string wanted = ":" + std::to_string(file.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  for (std::string line; std::getline(locks, line);) {
+    if (line.find(wanted) != std::string::npos) return true;
+  }
+  return false;
+}
+
 TEST_F(QemuLockTest, AnImageThatQemuHoldsIsInUse) {
   // qemu-io holds the image as a running machine would, until it is stopped.
   pid_t qemu = fork();
@@ -37,14 +53,12 @@ TEST_F(QemuLockTest, AnImageThatQemuHoldsIsInUse) {
            static_cast<char*>(nullptr));
     _exit(127);
   }
-  bool refused = false;
-  bool read_refused = false;
   // Until qemu-io has opened it, the image is free.
-  for (int attempt = 0; attempt < 200 && !refused; ++attempt) {
+  for (int attempt = 0; attempt < 400 && !SomeoneLocks(path_); ++attempt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    BlockDeviceOpening opening = OpenImageFile(path_.string(), true);
-    refused = opening.in_use;
   }
+  bool refused = OpenImageFile(path_.string(), true).in_use;
+  bool read_refused = false;
   BlockDeviceOpening reading = OpenImageFile(path_.string(), false);
   read_refused = reading.in_use;
   kill(qemu, SIGTERM);

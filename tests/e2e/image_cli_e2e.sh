@@ -226,10 +226,11 @@ case_refused() {
   before=$(sum "$image")
   qemu-io -f raw -c 'sleep 20000' "$image" &
   qemu=$!
-  # Until qemu-io has opened it, the image is free: a reader tells when it is held.
-  for _ in $(seq 1 200); do
-    "$KBDTABLE_BIN" show --drive-c "$image" --keyboard 1 >/dev/null 2>"$tmp/err"
-    grep -q "in use" "$tmp/err" && break
+  # Until qemu-io has opened it, the image is free. Its lock is waited for in /proc/locks,
+  # taking none: qemu-io gives up on an image that a reader locks while it opens it.
+  inode=$(stat -c %i "$image")
+  for _ in $(seq 1 400); do
+    grep -q ":$inode " /proc/locks && break
     sleep 0.05
   done
   expect "an image in use" 2 "$DEADKEYS_BIN" --drive-c "$image"
